@@ -62,6 +62,10 @@ set(VT_LAYERS
     # The data grid: its transfer options browse for the target program
     # with the file library's file dialog.
     "libs/grid:imagefile"
+    # The graph window of the tools with one such window per image: the
+    # tool kit's host calls, the graph control, and the report interface
+    # for the report object of the graph's picture.
+    "libs/graphwin:libs/pfx,reports"
     # The macro host and the tools served beside it (insert, overlay plots,
     # demo player, menu editor): the engine only through its C interface
     # (bapi.h, loaded at run time), the file library's dialogs, the grid.
@@ -71,7 +75,7 @@ set(VT_LAYERS
     "tools/TVicHW32:libs/pfx"
     "tools/VTSCD32:libs/pfx"
     # The tools: everything of the floor of macro, imagefile and libs.
-    "tools/*:macro/host,libs/aoi,libs/overlay,libs/grid,libs/vtmotn,reports"
+    "tools/*:macro/host,libs/aoi,libs/overlay,libs/grid,libs/graphwin,libs/vtmotn,reports"
     # The chart data source protocol: declared with the charts, and the one
     # header of a tool that another tool (the data collector) includes.
     "tools/VtChrt/include:platform/base"

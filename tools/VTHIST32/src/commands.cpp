@@ -4,6 +4,7 @@
 // record nothing: what the user does in the histogram window records them.
 #include "hist.h"
 
+#include "kspfx/macroargs.h"
 #include "vthist32_macro.h"
 #include "vtmcall32.h"
 #include "vtproto/appmsg.h"
@@ -58,19 +59,6 @@ LONG refuse(const char* command, LONG code, const std::string& why)
     return pfx::SayRefusal(command, code, why);
 }
 
-LONG_PTR argValue(const MacroCall& call, int i)
-{
-    return call.request && call.request->argCount > i ? call.request->values[i] : 0;
-}
-
-float argFloat(const MacroCall& call, int i)
-{
-    const auto bits = static_cast<uint32_t>(argValue(call, i));
-    float value = 0;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
 HistoTask& taskOf()
 {
     // beginCommand made the task before any handler runs.
@@ -80,25 +68,6 @@ HistoTask& taskOf()
 HistoWindow& currentRecord()
 {
     return *taskOf().current();
-}
-
-// Writes `value` into the output buffer of argument i when it holds
-// `bytes`; false (said) otherwise.
-bool output(const MacroCall& call, int i, const void* value, size_t bytes, const char* command)
-{
-    auto* out = reinterpret_cast<void*>(argValue(call, i));
-    if (!out) {
-        refuse(command, MCR_BAD_ARGUMENT, "no output variable is given");
-        return false;
-    }
-    const LONG room = call.request->sizes[i];
-    if (room > 0 && static_cast<size_t>(room) < bytes) {
-        refuse(command, MCR_DOES_NOT_FIT,
-            "the output holds " + std::to_string(room) + " bytes, the answer needs " + std::to_string(bytes));
-        return false;
-    }
-    std::memcpy(out, value, bytes);
-    return true;
 }
 
 LONG written(bool ok)
@@ -121,22 +90,6 @@ LONG windowCommand(const char* command)
     return refuse(command, kNoWindow, "the histogram has no window to act on");
 }
 
-// While a macro command acts on the window, the window records nothing.
-class Quiet {
-public:
-    explicit Quiet(HistoWindow& w)
-        : m_window(w)
-    {
-        ++m_window.view.quiet;
-    }
-    ~Quiet() { --m_window.view.quiet; }
-    Quiet(const Quiet&) = delete;
-    Quiet& operator=(const Quiet&) = delete;
-
-private:
-    HistoWindow& m_window;
-};
-
 // Template mode: the window's own dialog for the command decides, as the
 // menu item `menuCommand` opens it.  False outside template mode or
 // without a window.
@@ -144,20 +97,14 @@ bool askInWindow(HistoWindow& w, int menuCommand)
 {
     if (!tool().templateMode() || !w.view.dialog)
         return false;
-    const Quiet quiet(w);
+    const graphwin::Quiet quiet(w.view);
     SendMessage(w.view.dialog, WM_COMMAND, MAKEWPARAM(menuCommand, BN_CLICKED), 0);
     return true;
 }
 
 LONG showWindow(HistoWindow& w, int how, const char* command)
 {
-    if (!w.view.dialog)
-        return windowCommand(command);
-    const Quiet quiet(w);
-    w.view.skipMove = w.view.skipSize = true;
-    ShowWindow(w.view.dialog, how);
-    w.view.skipMove = w.view.skipSize = false;
-    return 0;
+    return graphwin::ShowFromMacro(w.view, how) ? 0 : windowCommand(command);
 }
 
 const char* commandName(int command)
@@ -219,13 +166,8 @@ LONG vthist32::serveVtHstDestroy(const MacroCall&)
 {
     HistoTask& t = taskOf();
     HistoWindow* w = t.current();
-    if (w && w->view.dialog) {
-        // The window's end closes the record; the macro's end records
-        // nothing.
-        ++w->view.quiet;
-        SendMessage(w->view.dialog, WM_CLOSE, 0, 0);
+    if (w && graphwin::CloseFromMacro(w->view))
         return 0;
-    }
     t.close(w);
     return 0;
 }
@@ -243,12 +185,7 @@ LONG vthist32::serveVtHstMinimize(const MacroCall&)
 LONG vthist32::serveVtHstMove(const MacroCall& call)
 {
     HistoWindow& w = currentRecord();
-    if (!w.view.dialog)
-        return windowCommand("VtHstMove");
-    const Quiet quiet(w);
-    SetWindowPos(w.view.dialog, nullptr, MacroArg16(call, 0), MacroArg16(call, 1), 0, 0,
-        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    return 0;
+    return graphwin::MoveFromMacro(w.view, MacroArg16(call, 0), MacroArg16(call, 1)) ? 0 : windowCommand("VtHstMove");
 }
 
 LONG vthist32::serveVtHstRestore(const MacroCall&)
@@ -265,8 +202,7 @@ LONG vthist32::serveVtHstSize(const MacroCall& call)
     if (width <= 0 || height <= 0)
         return refuse("VtHstSize", MCR_BAD_ARGUMENT,
             "the size " + std::to_string(width) + " x " + std::to_string(height) + " is not a window's");
-    const Quiet quiet(w);
-    SetWindowPos(w.view.dialog, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    graphwin::SizeFromMacro(w.view, width, height);
     return 0;
 }
 
@@ -276,7 +212,7 @@ LONG vthist32::serveVtHstSave(const MacroCall& call)
     const HistoWindow& w = currentRecord();
     const char* name = MacroArgText(call.request, 0);
     const std::string file = name ? name : "";
-    unsigned flags = static_cast<unsigned>(argValue(call, 1)) & 0xFFFF;
+    unsigned flags = static_cast<unsigned>(pfx::ArgValue(call, 1)) & 0xFFFF;
     if (flags & kPrinter) {
         if (flags & kTable)
             return PrintHistoTable(currentRecord(), false)
@@ -317,7 +253,7 @@ LONG vthist32::serveVtHstScale(const MacroCall& call)
     HistogramRecord& r = currentRecord().histo;
     const int axis = MacroArg16(call, 0);
     const bool manual = MacroArg16(call, 1) == 0;
-    const double low = argFloat(call, 2), high = argFloat(call, 3);
+    const double low = MacroArgSingle(call, 2), high = MacroArgSingle(call, 3);
     if (axis == 0) {
         r.xLow = low;
         r.xHigh = high;
@@ -347,7 +283,7 @@ LONG vthist32::serveVtHstSelect(const MacroCall& call)
         return refuse("VtHstSelect", kNoCurrent, "there is no histogram " + std::to_string(index));
     t.select(index);
     if (HistoWindow* w = t.at(index); w && w->view.dialog) {
-        const Quiet quiet(*w);
+        const graphwin::Quiet quiet(w->view);
         SetActiveWindow(w->view.dialog);
     }
     return 0;
@@ -441,7 +377,7 @@ LONG vthist32::serveVtHstGet(const MacroCall& call)
     HistoWindow* w = t.current();
     if (item == kGetWindow) {
         const int16_t slot = static_cast<int16_t>(w ? t.currentSlot() : -1);
-        return written(output(call, 2, &slot, sizeof slot, "VtHstGet"));
+        return written(pfx::WriteArgOutput(call, 2, &slot, sizeof slot, "VtHstGet"));
     }
     if (!w) {
         const CORIMG image = pfx::ActiveImage(call.mainWindow);
@@ -454,17 +390,17 @@ LONG vthist32::serveVtHstGet(const MacroCall& call)
                 return refuse("VtHstGet", kNoCurrent, "there is no histogram and no active image");
             if (item == kGetChannels) {
                 const int16_t channels = static_cast<int16_t>(ChannelsOf(type));
-                return written(output(call, 2, &channels, sizeof channels, "VtHstGet"));
+                return written(pfx::WriteArgOutput(call, 2, &channels, sizeof channels, "VtHstGet"));
             }
             const uint32_t bins = DefaultBinCount(type, image);
             if (item == kGetBins32) {
                 const int32_t b = static_cast<int32_t>(bins);
-                return written(output(call, 2, &b, sizeof b, "VtHstGet"));
+                return written(pfx::WriteArgOutput(call, 2, &b, sizeof b, "VtHstGet"));
             }
             // The 16-bit answer, as with a histogram: a count that does not
             // fit gives 0.
             const int16_t b = static_cast<int16_t>(bins >= 32768 ? 0 : bins);
-            if (!output(call, 2, &b, sizeof b, "VtHstGet"))
+            if (!pfx::WriteArgOutput(call, 2, &b, sizeof b, "VtHstGet"))
                 return MCR_BAD_ARGUMENT;
             return bins >= 32768
                 ? refuse("VtHstGet", MCR_BAD_ARGUMENT, std::to_string(bins) + " bins do not fit an Integer")
@@ -479,7 +415,7 @@ LONG vthist32::serveVtHstGet(const MacroCall& call)
                 return refuse("VtHstGet", r == -8 ? kNoImage : r, HistoFaultText(fault));
             if (values.empty())
                 return 0;
-            return written(output(call, 2, values.data(), values.size() * sizeof(float), "VtHstGet"));
+            return written(pfx::WriteArgOutput(call, 2, values.data(), values.size() * sizeof(float), "VtHstGet"));
         }
         default:
             return refuse("VtHstGet", kNoCurrent, "no histogram is current");
@@ -491,7 +427,7 @@ LONG vthist32::serveVtHstGet(const MacroCall& call)
     case kGetBins: {
         const bool fits = r.binCount < 32768;
         const int16_t b = static_cast<int16_t>(fits ? r.binCount : 0);
-        if (!output(call, 2, &b, sizeof b, "VtHstGet"))
+        if (!pfx::WriteArgOutput(call, 2, &b, sizeof b, "VtHstGet"))
             return MCR_BAD_ARGUMENT;
         return fits ? 0
                     : refuse("VtHstGet", MCR_BAD_ARGUMENT,
@@ -499,18 +435,18 @@ LONG vthist32::serveVtHstGet(const MacroCall& call)
     }
     case kGetBins32: {
         const int32_t b = static_cast<int32_t>(r.binCount);
-        return written(output(call, 2, &b, sizeof b, "VtHstGet"));
+        return written(pfx::WriteArgOutput(call, 2, &b, sizeof b, "VtHstGet"));
     }
     case kGetChannels: {
         const int16_t c = static_cast<int16_t>(r.channels);
-        return written(output(call, 2, &c, sizeof c, "VtHstGet"));
+        return written(pfx::WriteArgOutput(call, 2, &c, sizeof c, "VtHstGet"));
     }
     case kGetStats: {
         HistogramStats s {};
         ChannelStats(r, channel, s);
         const float five[5] = {static_cast<float>(s.mean), static_cast<float>(s.stdDev), static_cast<float>(s.sum),
             static_cast<float>(s.minimum), static_cast<float>(s.maximum)};
-        return written(output(call, 2, five, sizeof five, "VtHstGet"));
+        return written(pfx::WriteArgOutput(call, 2, five, sizeof five, "VtHstGet"));
     }
     case kGetRange: {
         HistogramRangeStats s {};
@@ -518,7 +454,7 @@ LONG vthist32::serveVtHstGet(const MacroCall& call)
         const float eight[8] = {static_cast<float>(s.x1Value), static_cast<float>(s.x2Value),
             static_cast<float>(s.area), static_cast<float>(s.percent), static_cast<float>(s.countX1),
             static_cast<float>(s.countX2), static_cast<float>(s.x1Bin), static_cast<float>(s.x2Bin)};
-        return written(output(call, 2, eight, sizeof eight, "VtHstGet"));
+        return written(pfx::WriteArgOutput(call, 2, eight, sizeof eight, "VtHstGet"));
     }
     case kGetValues: {
         if (argument < -1)
@@ -530,7 +466,7 @@ LONG vthist32::serveVtHstGet(const MacroCall& call)
         std::vector<float> values(count);
         for (size_t i = 0; i < count; ++i)
             values[i] = static_cast<float>(r.counts[i]);
-        return written(output(call, 2, values.data(), count * sizeof(float), "VtHstGet"));
+        return written(pfx::WriteArgOutput(call, 2, values.data(), count * sizeof(float), "VtHstGet"));
     }
     default:
         return refuse("VtHstGet", MACRO_UNKNOWN_COMMAND, "the item " + std::to_string(item) + " is not served");

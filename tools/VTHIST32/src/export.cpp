@@ -22,19 +22,9 @@
 // written.
 #include "hist.h"
 
+#include "graphwin/output.h"
 #include "kspfx/cliptext.h"
-#include "opxcal.h"
-#include "vtbase/safeappend.h"
-#include "vtbase/safefile.h"
-#include "vtutil/datafile.h"
-#include "vtutil/files.h"
 
-#include <vtsys/winbase.h>
-
-#include <unistd.h>
-
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 
 namespace vthist {
@@ -59,25 +49,7 @@ const char* channelNames(int model)
     }
 }
 
-std::string printed(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string printed(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    char small[512];
-    const int n = std::vsnprintf(small, sizeof small, format, args);
-    va_end(args);
-    if (n < 0)
-        return {};
-    if (static_cast<size_t>(n) < sizeof small)
-        return std::string(small, static_cast<size_t>(n));
-    std::string out(static_cast<size_t>(n) + 1, '\0');
-    va_start(args, format);
-    std::vsnprintf(out.data(), out.size(), format, args);
-    va_end(args);
-    out.resize(static_cast<size_t>(n));
-    return out;
-}
+using graphwin::Printed;
 
 // The parts of the output that depend on the task and the image.
 class Writer {
@@ -86,60 +58,23 @@ public:
         : m_task(task)
         , m_window(record)
         , m_r(record.histo)
+        , m_calibration(graphwin::CalibrationOf(m_r.image, m_r.spatialCalibration, m_r.intensityCalibration))
     {
-        if (m_r.image >= 0) {
-            if (m_r.spatialCalibration)
-                m_spatial = OpxCalGetSpatial(m_r.image);
-            if (m_r.intensityCalibration)
-                m_intensity = OpxCalGetIntensity(m_r.image);
-        }
     }
 
-    std::string number(double value) const
-    {
-        char text[64];
-        ftoa(value, text, static_cast<WORD>(9 | m_task.commaFlag));
-        return printed("%11s", text);
-    }
-
-    std::string countLabel() const
-    {
-        char unit[OPXCAL_TEXT_SIZE] = {};
-        if (m_spatial && OpxCalSpatialAttr(m_spatial, OPXCAL_SP_UNIT, 0, 0, unit) == 0 && unit[0])
-            return unit;
-        return kPixels;
-    }
-
-    std::string xLabel() const
-    {
-        char unit[OPXCAL_TEXT_SIZE] = {};
-        if (m_intensity && OpxCalIntensityAttr(m_intensity, OPXCAL_IN_UNIT, 0, 0, unit) == 0 && unit[0])
-            return unit;
-        return kGreyLevel;
-    }
+    std::string number(double value) const { return graphwin::FileNumber(value, m_task.commaFlag); }
+    std::string countLabel() const { return graphwin::SpatialUnit(m_calibration.spatial, kPixels); }
+    std::string xLabel() const { return graphwin::IntensityUnit(m_calibration.intensity, kGreyLevel); }
 
     // The header block and the empty line after it.
     std::string header() const
     {
-        std::string text = printed("# %s%s%s", kTitle, "\r\n", "\r\n");
-        // The utility library writes its header lines into a file: a file
-        // of its own, read back.
-        if (FILE* lines = std::tmpfile()) {
-            const HFILE file = fileno(lines);
-            FileTimeStamp(file);
-            FileImageName(file, m_window.mainWindow, m_window.imageWindow);
-            FileSpatialCalib(file, m_spatial);
-            FileIntensCalib(file, m_intensity);
-            std::rewind(lines);
-            char piece[512];
-            for (size_t n; (n = std::fread(piece, 1, sizeof piece, lines)) > 0;)
-                text.append(piece, n);
-            std::fclose(lines);
-        }
-        text += printed("# Number Of Channels: %d\r\n", m_r.channels >= 3 ? 3 : 1);
-        text += printed("# Number Of Samples: %u\r\n", m_r.binCount);
+        std::string text = Printed("# %s%s%s", kTitle, "\r\n", "\r\n");
+        text += graphwin::HeaderLines(m_window.mainWindow, m_window.imageWindow, m_calibration);
+        text += Printed("# Number Of Channels: %d\r\n", m_r.channels >= 3 ? 3 : 1);
+        text += Printed("# Number Of Samples: %u\r\n", m_r.binCount);
         if (m_r.channels >= 3)
-            text += printed("# Channels: %s\r\n", channelNames(m_r.colourModel));
+            text += Printed("# Channels: %s\r\n", channelNames(m_r.colourModel));
         return text + "\r\n";
     }
 
@@ -151,8 +86,8 @@ public:
         const bool axis = (flags & kXAxis) != 0;
         if (flags & kLegend) {
             if (axis)
-                text += printed("#%11s\t", xLabel().c_str());
-            text += printed("%11s\r\n", countLabel().c_str());
+                text += Printed("#%11s\t", xLabel().c_str());
+            text += Printed("%11s\r\n", countLabel().c_str());
         }
         const size_t bins = m_r.binCount;
         const bool colour = m_r.channels >= 3;
@@ -176,9 +111,9 @@ public:
         const bool range = m_r.displayMode == DisplayMode::Range;
         if (flags & kLegend) {
             if (range)
-                text += printed("\r\n#%11s\t%11s\t%11s\t%11s\r\n\r\n", "X1", "X2", "Area", "%");
+                text += Printed("\r\n#%11s\t%11s\t%11s\t%11s\r\n\r\n", "X1", "X2", "Area", "%");
             else
-                text += printed("\r\n#%11s\t%11s\t%11s\t%11s\t%11s\r\n", "Mean", "Min", "Max", "Std.Dev", "Sum");
+                text += Printed("\r\n#%11s\t%11s\t%11s\t%11s\t%11s\r\n", "Mean", "Min", "Max", "Std.Dev", "Sum");
         }
         const int channels = m_r.channels >= 3 ? 3 : 1;
         for (int c = 0; c < channels; ++c) {
@@ -207,21 +142,14 @@ private:
     const HistoTask& m_task;
     const HistoWindow& m_window;
     const HistogramRecord& m_r;
-    OPXCAL m_spatial = 0;
-    OPXCAL m_intensity = 0;
+    graphwin::OutputCalibration m_calibration;
 };
 
 // The text into `file`, after its old content and a blank line pair when
 // appending to a file that exists: 0, or kFileError.
 int writeWhole(const std::string& file, bool append, const std::string& text)
 {
-    if (file.empty())
-        return kFileError;
-    vtbase::SafeFile out;
-    if (vtbase::openAfterExisting(out, file, append, "\r\n\r\n") != 0)
-        return kFileError;
-    out.write(text);
-    return out.commit() == 0 ? 0 : kFileError;
+    return graphwin::WriteWhole(file, append, text) ? 0 : kFileError;
 }
 
 } // namespace
@@ -258,11 +186,7 @@ bool CopyHistogramText(const HistoTask& task, const HistoWindow& record, unsigne
 
 bool TransferClipboard()
 {
-    HMODULE grid = GetModuleHandle("KSGRID32");
-    if (!grid)
-        grid = LoadLibrary("KSGRID32");
-    auto transfer = grid ? reinterpret_cast<LONG (*)()>(GetProcAddress(grid, "DDEclipboard")) : nullptr;
-    return transfer && transfer() == 0;
+    return graphwin::TransferClipboard();
 }
 
 } // namespace vthist

@@ -8,6 +8,7 @@
 
 #include "kspfx/export.h"
 #include "ksgrid_grid.h"
+#include "graphwin/graph.h"
 #include "ksgrph32.h"
 #include "vtutil/errors.h"
 
@@ -28,8 +29,8 @@ namespace {
 
 constexpr COLORREF kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000;
 constexpr COLORREF kMagenta = 0xFF00FF, kYellow = 0x00FFFF;
-// The graph's size where there is no window to measure (headless).
-constexpr RECT kDefaultPictureRect {0, 0, 480, 320};
+// The plot list is read no further than this (the graph has three curves).
+constexpr size_t kMostCurves = 8;
 // At most this many points are drawn per curve.
 constexpr int kMaxPoints = 256;
 
@@ -42,19 +43,15 @@ constexpr const char* kCurveNames[4][3] = {
 };
 constexpr const char* kCreatedNames[3] = {"Red", "Green", "Blue"};
 
+using graphwin::CopyText;
+using graphwin::CurveName;
+using graphwin::CurveUserValue;
+using graphwin::IdOf;
+using graphwin::PlotOf;
+
 HGRGRAPH graphOf(const HistoWindow& w)
 {
-    return reinterpret_cast<HGRGRAPH>(static_cast<uintptr_t>(w.graph.graph));
-}
-
-HGRPLOT plotOf(uint32_t id)
-{
-    return reinterpret_cast<HGRPLOT>(static_cast<uintptr_t>(id));
-}
-
-uint32_t idOf(const void* handle)
-{
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle));
+    return graphwin::GraphOf(w.graph.graph);
 }
 
 void say(const char* what)
@@ -62,78 +59,10 @@ void say(const char* what)
     std::fprintf(stderr, "Vistrel Prime: histogram: %s\n", what);
 }
 
-// The record lives in the graph's first two slot words (its address is
-// wider than one word): the data callback finds it from the curve alone.
-void storeRecord(HGRGRAPH g, HistoWindow* w)
-{
-    const auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(w));
-    GrGraphControl(g, GRC_SLOT | GRC_SET, 0, static_cast<LONG_PTR>(static_cast<int32_t>(bits & 0xFFFFFFFFu)), nullptr);
-    GrGraphControl(g, GRC_SLOT | GRC_SET, 1, static_cast<LONG_PTR>(static_cast<int32_t>(bits >> 32)), nullptr);
-}
-
-HistoWindow* recordOf(HGRGRAPH g)
-{
-    int32_t low = 0, high = 0;
-    if (GrGraphControl(g, GRC_SLOT, 0, 0, &low) != GRE_OK || GrGraphControl(g, GRC_SLOT, 1, 0, &high) != GRE_OK)
-        return nullptr;
-    const uint64_t bits = static_cast<uint64_t>(static_cast<uint32_t>(low))
-        | (static_cast<uint64_t>(static_cast<uint32_t>(high)) << 32);
-    return reinterpret_cast<HistoWindow*>(static_cast<uintptr_t>(bits));
-}
-
-void copyText(char* to, size_t size, const std::string& text)
-{
-    const size_t n = std::min(size - 1, text.size());
-    std::memcpy(to, text.data(), n);
-    to[n] = '\0';
-}
-
-void setName(uint32_t curve, const char* name)
-{
-    GrText block {};
-    if (GrPlotControl(plotOf(curve), GRP_NAME, 0, 0, &block) != GRE_OK)
-        return;
-    copyText(block.text, sizeof block.text, name);
-    GrPlotControl(plotOf(curve), GRP_NAME | GRC_SET, 0, 0, &block);
-}
-
-std::string nameOf(HGRPLOT curve)
-{
-    GrText block {};
-    if (GrPlotControl(curve, GRP_NAME, 0, 0, &block) != GRE_OK)
-        return {};
-    block.text[sizeof block.text - 1] = '\0';
-    return block.text;
-}
-
-int32_t channelOf(HGRPLOT curve)
-{
-    int32_t v = 0;
-    GrPlotControl(curve, GRP_USERDATA, 0, 0, &v);
-    return v;
-}
-
 // The curves of the plot list, head first.
 std::vector<HGRPLOT> plotList(const HistoWindow& w)
 {
-    std::vector<HGRPLOT> list;
-    const HGRGRAPH g = graphOf(w);
-    if (!g)
-        return list;
-    HGRPLOT cur = nullptr;
-    for (size_t guard = 0; guard < 8; ++guard) {
-        HGRPLOT next = nullptr;
-        if (GrGraphControl(g, GRC_NEXTPLOT, static_cast<LONG>(idOf(cur)), 0, &next) != GRE_OK || !next)
-            break;
-        list.push_back(next);
-        cur = next;
-    }
-    return list;
-}
-
-void moveToHead(const HistoWindow& w, HGRPLOT curve)
-{
-    GrGraphControl(graphOf(w), GRC_TOPPLOT | GRC_SET, static_cast<LONG>(idOf(curve)), 0, nullptr);
+    return graphwin::PlotList(graphOf(w), kMostCurves);
 }
 
 // The statistics channel is the channel of the curve drawn in front (the
@@ -141,7 +70,7 @@ void moveToHead(const HistoWindow& w, HGRPLOT curve)
 void followPlotOrder(HistoWindow& w)
 {
     const std::vector<HGRPLOT> list = plotList(w);
-    w.histo.statsChannel = w.histo.channels >= 3 && list.size() >= 3 ? channelOf(list[2]) : 0;
+    w.histo.statsChannel = w.histo.channels >= 3 && list.size() >= 3 ? CurveUserValue(list[2]) : 0;
 }
 
 HWND graphArea(const HistoWindow& w)
@@ -151,24 +80,7 @@ HWND graphArea(const HistoWindow& w)
 
 RECT pictureRect(const HistoWindow& w)
 {
-    RECT r = kDefaultPictureRect;
-    if (HWND area = graphArea(w)) {
-        RECT client {};
-        if (GetClientRect(area, &client) && client.right > client.left && client.bottom > client.top)
-            r = client;
-    }
-    return r;
-}
-
-// The graph area's top-left corner in the histogram window's client
-// coordinates.
-POINT areaOrigin(const HistoWindow& w, HWND area)
-{
-    RECT r {};
-    GetWindowRect(area, &r);
-    POINT p {r.left, r.top};
-    ScreenToClient(w.view.dialog, &p);
-    return p;
+    return graphwin::PictureRect(graphArea(w));
 }
 
 // round(x) of the cursor formulas: x + 0.5 truncated toward zero.
@@ -218,55 +130,29 @@ void fillRequest(HistoWindow& w, LONG code, int channel, GrPlotRequest& out)
 
 } // namespace
 
-GraphView::~GraphView()
-{
-    if (graph)
-        GrGraphDestroy(reinterpret_cast<HGRGRAPH>(static_cast<uintptr_t>(graph)));
-}
-
 // ---- The graph and its curves -----------------------------------------------------------------
 
 bool CreateHistoGraph(HistoWindow& w)
 {
     if (w.graph.graph)
         return true;
-    GrGraph tmpl {};
-    GrGraphTemplate(&tmpl);
-    copyText(tmpl.title.text, sizeof tmpl.title.text, "Histogram");
-    copyText(tmpl.xLabel.text, sizeof tmpl.xLabel.text, "Pixel");
-    copyText(tmpl.yLabel.text, sizeof tmpl.yLabel.text, "Count");
-    copyText(tmpl.legend.text, sizeof tmpl.legend.text, "Legend");
-    tmpl.type = w.bars ? GRT_BARS : GRT_LINE;
-    const HGRGRAPH g = GrGraphCreate(&tmpl);
+    const HGRGRAPH g = graphwin::CreateGraph(&w, "Histogram", "Pixel", "Count", "Legend", w.bars ? GRT_BARS : GRT_LINE);
     if (!g) {
         say("the graph cannot be made (no memory)");
         return false;
     }
-    w.graph.graph = idOf(g);
-    storeRecord(g, &w);
+    w.graph.graph = IdOf(g);
     constexpr COLORREF kColours[3] = {kRed, kGreen, kBlue};
     const int curves = w.histo.channels >= 3 ? 3 : 1;
     for (int c = 0; c < curves; ++c) {
-        const HGRPLOT p = GrPlotCreate(g, nullptr);
+        const HGRPLOT p = graphwin::AddCurve(
+            g, kCreatedNames[c], kColours[c], c, w.channelShown[static_cast<size_t>(c)], &HistoDataProc);
         if (!p) {
             say("the graph's curves cannot be made (no memory)");
             DestroyHistoGraph(w);
             return false;
         }
-        GrPlot rec {};
-        GrPlotControl(p, GRP_RECORD, 0, reinterpret_cast<LONG_PTR>(&rec), nullptr);
-        copyText(rec.name.text, sizeof rec.name.text, kCreatedNames[c]);
-        rec.name.colour = kColours[c];
-        rec.lineStyle = PS_SOLID;
-        rec.marker = GR_MARKER_SQUARE;
-        rec.markerMode = GRM_NONE;
-        rec.autoX = rec.autoY = 1;
-        rec.userData[0] = c;
-        rec.enabled = 1;
-        rec.visible = w.channelShown[static_cast<size_t>(c)] ? 1 : 0;
-        GrPlotControl(p, GRP_RECORD | GRC_SET, 0, reinterpret_cast<LONG_PTR>(&rec), nullptr);
-        GrPlotControl(p, GRP_CALLBACK | GRC_SET, 0, 0, reinterpret_cast<void*>(&HistoDataProc));
-        w.graph.curve[static_cast<size_t>(c)] = idOf(p);
+        w.graph.curve[static_cast<size_t>(c)] = IdOf(p);
     }
     NameHistogramCurves(w);
     followPlotOrder(w);
@@ -296,14 +182,14 @@ void NameHistogramCurves(HistoWindow& w)
     const int set = m >= kColourHsi && m <= kColourYiq ? m - 1 : 0;
     for (size_t c = 0; c < 3; ++c)
         if (w.graph.curve[c])
-            setName(w.graph.curve[c], kCurveNames[set][c]);
+            graphwin::SetCurveName(w.graph.curve[c], kCurveNames[set][c]);
 }
 
 std::string HistoCurveName(const HistoWindow& w, int channel)
 {
     if (channel < 0 || channel > 2 || !w.graph.curve[static_cast<size_t>(channel)])
         return {};
-    return nameOf(plotOf(w.graph.curve[static_cast<size_t>(channel)]));
+    return CurveName(PlotOf(w.graph.curve[static_cast<size_t>(channel)]));
 }
 
 void SetHistoGraphBars(HistoWindow& w, bool bars)
@@ -318,8 +204,7 @@ void SetHistoCurveShown(HistoWindow& w, int channel, bool shown)
     if (channel < 0 || channel > 2)
         return;
     w.channelShown[static_cast<size_t>(channel)] = shown;
-    if (const uint32_t curve = w.graph.curve[static_cast<size_t>(channel)])
-        GrPlotControl(plotOf(curve), GRP_VISIBLE | GRC_SET, shown ? 1 : 0, 0, nullptr);
+    graphwin::ShowCurve(w.graph.curve[static_cast<size_t>(channel)], shown);
 }
 
 bool HistoCurveShown(const HistoWindow& w, int channel)
@@ -335,11 +220,8 @@ void SetHistoAxisLabels(HistoWindow& w, int axis, bool fractional)
 
 void RotateHistoCurves(HistoWindow& w)
 {
-    const std::vector<HGRPLOT> list = plotList(w);
-    if (list.size() < 3)
-        return;
-    moveToHead(w, list[2]);
-    followPlotOrder(w);
+    if (graphwin::RotateCurves(graphOf(w), kMostCurves))
+        followPlotOrder(w);
 }
 
 void FollowHistoPlotOrder(HistoWindow& w)
@@ -349,10 +231,7 @@ void FollowHistoPlotOrder(HistoWindow& w)
 
 std::vector<int> HistoCurveOrder(const HistoWindow& w)
 {
-    std::vector<int> order;
-    for (HGRPLOT curve : plotList(w))
-        order.push_back(channelOf(curve));
-    return order;
+    return graphwin::PlotOrder(graphOf(w), kMostCurves);
 }
 
 // ---- The points ---------------------------------------------------------------------------------
@@ -445,10 +324,7 @@ int DecimateForGraph(
 
 RECT HistoPlotRect(const HistoWindow& w)
 {
-    int32_t r[4] = {};
-    if (!w.graph.graph || GrGraphControl(graphOf(w), GRC_PLOTRECT, 0, 0, r) != GRE_OK)
-        return {};
-    return RECT {r[0], r[1], r[2], r[3]};
+    return graphwin::PlotRect(w.graph.graph);
 }
 
 int RangeCursorX(const RECT& plot, int bin, int first, int last, int cursor)
@@ -489,9 +365,7 @@ void PaintHistoGraph(HistoWindow& w, HDC dc, const RECT& rect)
     if (!dc || w.histo.tableView)
         return;
     if (!w.graph.graph) {
-        RECT r = rect;
-        FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-        KsDrawEdge(dc, &r, EDGE_ETCHED, BF_RECT);
+        graphwin::PaintEmptyArea(dc, rect);
         return;
     }
     GrGraphPaint(graphOf(w), dc, &rect, nullptr, 1);
@@ -519,6 +393,38 @@ void InvalidateHistoGraph(HistoWindow& w)
     }
 }
 
+namespace {
+
+// The range cursors X1 and X2 on the visible bins, for the mouse.
+struct RangeCursors {
+    HistoWindow& w;
+    RECT plot;
+    int first, last;
+
+    bool hoverable() const { return last > first; }
+    int markX(int j) const
+    {
+        return roundHalf(
+            static_cast<double>(cursorOf(w, j) - first) * (plot.right - plot.left) / static_cast<double>(last - first));
+    }
+    void draw(HDC dc, int j) { DrawRangeCursor(w, dc, j); }
+    void moveTo(int j, int x)
+    {
+        const double at = static_cast<double>(x) * (last - first) / (plot.right - plot.left);
+        cursorOf(w, j) = std::clamp(first + roundHalf(at), first, last);
+    }
+    void moved()
+    {
+        HistogramRecord& r = w.histo;
+        ChannelRangeStats(r, r.statsChannel, r.rangeStats);
+        UpdateHistoPanel(w);
+    }
+    void grabbed(int) { }
+    void released() { }
+};
+
+} // namespace
+
 int HistoCursorMouse(HistoWindow& w, UINT message, POINT client)
 {
     HistogramRecord& r = w.histo;
@@ -526,71 +432,10 @@ int HistoCursorMouse(HistoWindow& w, UINT message, POINT client)
         return 0;
     HWND area = graphArea(w);
     const RECT plot = HistoPlotRect(w);
-    const int first = r.cursors[kFirstVisible], last = r.cursors[kLastVisible];
     if (!area || plot.right <= plot.left)
         return 0;
-    const POINT origin = areaOrigin(w, area);
-    const int width = plot.right - plot.left;
-    GraphView& v = w.graph;
-    switch (message) {
-    case WM_MOUSEMOVE:
-        if (!v.dragging) {
-            v.hovered = 0;
-            if (last > first && client.y >= plot.top + origin.y && client.y <= plot.bottom + origin.y)
-                for (int j = 0; j < 2 && !v.hovered; ++j) {
-                    const int x = roundHalf(static_cast<double>(cursorOf(w, j) - first) * width
-                                      / static_cast<double>(last - first))
-                        + plot.left + origin.x;
-                    if (std::abs(client.x - x) <= 5)
-                        v.hovered = j + 1;
-                }
-            if (!v.hovered)
-                return 0;
-            SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
-            return 1;
-        }
-        {
-            const int j = v.hovered - 1;
-            // The window paints the graph into the area's place: the mark
-            // is moved there, in the area's pixels.
-            HDC dc = GetDC(w.view.dialog);
-            SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
-            DrawRangeCursor(w, dc, j);
-            const double at = static_cast<double>(client.x - plot.left - origin.x) * (last - first) / width;
-            cursorOf(w, j) = std::clamp(first + roundHalf(at), first, last);
-            DrawRangeCursor(w, dc, j);
-            ReleaseDC(w.view.dialog, dc);
-            ChannelRangeStats(r, r.statsChannel, r.rangeStats);
-            UpdateHistoPanel(w);
-            SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
-        }
-        return 1;
-    case WM_LBUTTONDOWN: {
-        if (!v.hovered)
-            return 0;
-        SetCapture(w.view.dialog);
-        POINT corner[2] = {{plot.left, plot.top}, {plot.right + 1, plot.bottom}};
-        ClientToScreen(area, &corner[0]);
-        ClientToScreen(area, &corner[1]);
-        const RECT confine {corner[0].x, corner[0].y, corner[1].x, corner[1].y};
-        KsClipCursor(&confine);
-        v.dragging = true;
-        return 1;
-    }
-    case WM_LBUTTONUP:
-    case WM_CAPTURECHANGED:
-        // A drag whose capture another window took ends where it is, so
-        // that the next move without the button does not drag on.
-        if (!v.dragging)
-            return 0;
-        v.dragging = false;
-        if (message == WM_LBUTTONUP)
-            ReleaseCapture();
-        KsClipCursor(nullptr);
-        return 1;
-    default:
-        return 0;
-    }
+    RangeCursors cursors {w, plot, r.cursors[kFirstVisible], r.cursors[kLastVisible]};
+    return graphwin::CursorMouse(w.view.dialog, area, plot, w.graph, message, client, cursors);
 }
 
 bool HistoCursorHovered(const HistoWindow& w)
@@ -662,11 +507,7 @@ bool PrintHistoGraph(HistoWindow& w, bool ask)
 {
     if (!w.graph.graph)
         return false;
-    HWND owner = w.view.dialog ? w.view.dialog : w.mainWindow;
-    if (ask)
-        gpmPrintGraph(owner, graphOf(w));
-    else
-        gpmPrintGraphEx(owner, graphOf(w), 0);
+    graphwin::PrintGraph(w.graph.graph, w.view.dialog ? w.view.dialog : w.mainWindow, ask);
     return true;
 }
 
@@ -771,14 +612,7 @@ using namespace vthist;
 // histograms); the release request frees the reduced points.
 PFX_EXPORT(LONG, HistoDataProc, (LONG code, HGRPLOT curve, GrPlotRequest* out), (code, curve, out), 0)
 {
-    if (!out || (code != GRQ_RANGE && code != GRQ_DATA && code != GRQ_RELEASE))
-        return 0;
-    HGRGRAPH graph = nullptr;
-    if (GrPlotControl(curve, GRP_GRAPH, 0, 0, &graph) != GRE_OK)
-        return 0;
-    HistoWindow* w = recordOf(graph);
-    if (!w || w->graph.graph != idOf(graph))
-        return 0;
-    fillRequest(*w, code, channelOf(curve), *out);
+    if (HistoWindow* w = graphwin::RecordOfRequest<HistoWindow>(code, curve, out))
+        fillRequest(*w, code, CurveUserValue(curve), *out);
     return 0;
 }

@@ -10,6 +10,7 @@
 #ifndef VTHIST32_GRAPH_H
 #define VTHIST32_GRAPH_H
 
+#include "graphwin/graph.h"
 #include "histo.h"
 
 #include <vtsys/windows.h>
@@ -25,16 +26,8 @@ namespace vthist {
 struct HistoWindow;
 
 // What the graph keeps beside the record.  The graph goes with it.
-struct GraphView {
-    GraphView() = default;
-    GraphView(const GraphView&) = delete;
-    GraphView& operator=(const GraphView&) = delete;
-    ~GraphView();
-
-    uint32_t graph = 0;               // the graph library's handle; 0 none
+struct GraphView : graphwin::GraphState {
     std::array<uint32_t, 3> curve {}; // the curves of channels 0, 1, 2 (one for one-channel images)
-    int hovered = 0;                  // the range cursor under the mouse: 0 none, 1 X1, 2 X2
-    bool dragging = false;            // a range cursor is being dragged
     // The reduced points of the curve being drawn (between its data and
     // release requests).
     std::vector<double> pointsX, pointsY;

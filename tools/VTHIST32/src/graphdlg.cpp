@@ -3,6 +3,7 @@
 // front-to-back order of the curves.
 #include "hist.h"
 
+#include "graphwin/orderdlg.h"
 #include "ksedit.h"
 #include "ksgrph32.h"
 #include "kspfx/export.h"
@@ -239,113 +240,36 @@ const VtDlgTemplate kOrderTemplate
     = {nullptr, kOrderDialog, "ヒストグラム表示の順序", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 30, 30, 162,
         88, kOrderItems, static_cast<int>(sizeof kOrderItems / sizeof kOrderItems[0]), "MS Sans Serif", 8};
 
-std::string listText(HWND dialog, int index)
-{
-    const auto length = SendDlgItemMessage(dialog, kOrderList, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
-    if (length < 0)
-        return {};
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    SendDlgItemMessage(
-        dialog, kOrderList, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
-    text.resize(std::strlen(text.c_str()));
-    return text;
-}
+// The histogram's curves in the order dialog.
+struct HistoCurveOrderKind {
+    using Record = HistoWindow;
+    static constexpr int kList = kOrderList;
+    static constexpr int kForward = kOrderForward;
+    static constexpr int kBack = kOrderBack;
+    static constexpr const char* kSection = vthist::kSection;
 
-void updateOrderButtons(HWND dialog)
-{
-    const auto selected = SendDlgItemMessage(dialog, kOrderList, LB_GETCURSEL, 0, 0);
-    const auto count = SendDlgItemMessage(dialog, kOrderList, LB_GETCOUNT, 0, 0);
-    EnableWindow(GetDlgItem(dialog, kOrderForward), selected > 0);
-    EnableWindow(GetDlgItem(dialog, kOrderBack), selected >= 0 && selected + 1 < count);
-}
-
-void moveEntry(HWND dialog, int by)
-{
-    const auto selected = static_cast<int>(SendDlgItemMessage(dialog, kOrderList, LB_GETCURSEL, 0, 0));
-    const int count = static_cast<int>(SendDlgItemMessage(dialog, kOrderList, LB_GETCOUNT, 0, 0));
-    const int to = selected + by;
-    if (selected < 0 || to < 0 || to >= count)
-        return;
-    const std::string text = listText(dialog, selected);
-    SendDlgItemMessage(dialog, kOrderList, LB_DELETESTRING, static_cast<WPARAM>(selected), 0);
-    SendDlgItemMessage(
-        dialog, kOrderList, LB_INSERTSTRING, static_cast<WPARAM>(to), reinterpret_cast<LPARAM>(text.c_str()));
-    SendDlgItemMessage(dialog, kOrderList, LB_SETCURSEL, static_cast<WPARAM>(to), 0);
-    updateOrderButtons(dialog);
-}
-
-void savePlacement(HWND dialog, const HistoWindow* w)
-{
-    SaveWindowPlacement(dialog, w ? w->mainWindow : nullptr, kSection, "OrderWinPos");
-}
-
-// The entries from top to bottom each go to the head of the plot list, so
-// that the top entry ends up last: drawn in front.
-void applyOrder(HWND dialog, HistoWindow& w)
-{
-    const int count = static_cast<int>(SendDlgItemMessage(dialog, kOrderList, LB_GETCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-        const std::string entry = listText(dialog, i);
-        for (int c = 0; c < 3; ++c)
-            if (w.graph.curve[static_cast<size_t>(c)] && HistoCurveName(w, c) == entry) {
-                GrGraphControl(reinterpret_cast<HGRGRAPH>(static_cast<uintptr_t>(w.graph.graph)), GRC_TOPPLOT | GRC_SET,
-                    static_cast<LONG>(w.graph.curve[static_cast<size_t>(c)]), 0, nullptr);
-                break;
-            }
+    static std::vector<std::string> names(const HistoWindow& w)
+    {
+        std::vector<std::string> names;
+        for (const int c : HistoCurveOrder(w))
+            names.push_back(HistoCurveName(w, c));
+        return names;
     }
-}
 
-INT_PTR orderProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    auto* w = reinterpret_cast<HistoWindow*>(GetWindowLongPtr(dialog, DWLP_USER));
-    switch (message) {
-    case WM_INITDIALOG:
-        SetWindowLongPtr(dialog, DWLP_USER, lParam);
-        w = reinterpret_cast<HistoWindow*>(lParam);
-        if (w)
-            for (const int c : HistoCurveOrder(*w)) {
-                const std::string name = HistoCurveName(*w, c);
-                SendDlgItemMessage(dialog, kOrderList, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
-            }
-        EnableWindow(GetDlgItem(dialog, kOrderForward), FALSE);
-        EnableWindow(GetDlgItem(dialog, kOrderBack), FALSE);
-        RestoreWindowPlacement(dialog, w ? w->mainWindow : nullptr, kSection, "OrderWinPos");
-        return TRUE;
-    case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case kOrderList:
-            if (HIWORD(wParam) == LBN_SELCHANGE) {
-                updateOrderButtons(dialog);
-            } else if (HIWORD(wParam) == LBN_SELCANCEL) {
-                EnableWindow(GetDlgItem(dialog, kOrderForward), FALSE);
-                EnableWindow(GetDlgItem(dialog, kOrderBack), FALSE);
-            }
-            return TRUE;
-        case kOrderForward:
-            moveEntry(dialog, -1);
-            return TRUE;
-        case kOrderBack:
-            moveEntry(dialog, 1);
-            return TRUE;
-        case IDOK:
-            if (w) {
-                applyOrder(dialog, *w);
-                FollowHistoPlotOrder(*w);
-                savePlacement(dialog, w);
-            }
-            EndDialog(dialog, 1);
-            return TRUE;
-        case IDCANCEL:
-            savePlacement(dialog, w);
-            EndDialog(dialog, 0);
-            return TRUE;
-        default:
-            return FALSE;
-        }
-    default:
-        return FALSE;
+    // The entries from top to bottom each go to the head of the plot list,
+    // so that the top entry ends up last: drawn in front.
+    static void apply(HistoWindow& w, const std::vector<std::string>& entries)
+    {
+        for (const std::string& entry : entries)
+            for (int c = 0; c < 3; ++c)
+                if (w.graph.curve[static_cast<size_t>(c)] && HistoCurveName(w, c) == entry) {
+                    graphwin::MoveToHead(
+                        graphwin::GraphOf(w.graph.graph), graphwin::PlotOf(w.graph.curve[static_cast<size_t>(c)]));
+                    break;
+                }
+        FollowHistoPlotOrder(w);
     }
-}
+};
 
 HWND ownerOf(const HistoWindow& w)
 {
@@ -419,4 +343,4 @@ bool ShowOrderDialog(HistoWindow& w)
 
 PFX_DIALOG_EXPORT(HistoNumDivsDlgProc, vthist::binsProcedure)
 PFX_DIALOG_EXPORT(HistoScalingProc, vthist::scalingProcedure)
-PFX_DIALOG_EXPORT(HistoOrderDlgProc, vthist::orderProcedure)
+PFX_DIALOG_EXPORT(HistoOrderDlgProc, graphwin::CurveOrderProcedure<vthist::HistoCurveOrderKind>)

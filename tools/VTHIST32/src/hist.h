@@ -10,6 +10,9 @@
 #define VTHIST32_HIST_H
 
 #include "graph.h"
+#include "graphwin/output.h"
+#include "graphwin/recordtask.h"
+#include "graphwin/report.h"
 #include "histo.h"
 #include "kspfx/tool.h"
 #include "window.h"
@@ -23,24 +26,10 @@ inline constexpr int kMaxHistograms = 20;
 inline constexpr const char* kSection = "Histogram";
 inline constexpr int kHelpContext = 107;
 
-// Output flags of VtHstSave and of the output commands.
-enum : unsigned {
-    kAppend = 0x1,
-    kStats = 0x2,
-    kData = 0x4,
-    kStatsFile = 0x8,
-    kClipboard = 0x10,
-    kTable = 0x40,
-    kGraph = 0x80,
-    kHeader = 0x100,
-    kLegend = 0x200,
-    kXAxis = 0x400,
-    kDde = 0x1000,
-    kPrinter = 0x4000,
-};
-
-// The answer of a file that cannot be written.
-inline constexpr int kFileError = -992;
+// Output flags of VtHstSave and of the output commands, and the answer of a
+// file that cannot be written.
+using namespace graphwin::output_flags;
+using graphwin::kFileError;
 
 // One histogram window's record: the histogram and what the window adds.
 struct HistoWindow {
@@ -55,30 +44,23 @@ struct HistoWindow {
 };
 
 // The task: the table of records and the library's state beside it.
-class HistoTask : public CkPluginTask {
+class HistoTask : public graphwin::RecordTask<HistoWindow, kMaxHistograms> {
 public:
     explicit HistoTask(HWND mainWindow);
     ~HistoTask() override;
 
-    BOOL OnShowTaskDlg(BOOL) override { return FALSE; }
     int ClientProc(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam) override;
 
     // The menu item and VtHstCreate: the record of the active image, made
     // when there is none.  1 when the active image has a record afterwards,
     // 0 otherwise; `why` says what stood in the way.
     int open(bool record, std::string* why);
-    // The record of slot `slot`, null when the slot is empty or outside.
-    HistoWindow* at(int slot) const;
-    HistoWindow* current() const { return at(m_current); }
-    int currentSlot() const { return m_current; }
-    void select(int slot) { m_current = slot; }
     // The record of the image `window` shows (null: the active image).
-    HistoWindow* forWindow(HWND window) const;
+    HistoWindow* forWindow(HWND window) const override;
     HistoWindow* forImage(CORIMG image) const;
     // Ends a record as its window's end would: settings written, buffers
     // freed, its slot cleared.
-    void close(HistoWindow* record);
-    void closeAll();
+    void close(HistoWindow* record) override;
     // Counts the histogram again and its statistics; a fault is said on the
     // error output (the counts are then 0) and answered.
     HistoFault recompute(HistoWindow& record);
@@ -87,7 +69,6 @@ public:
     WORD fileBits = 0;     // "SaveHeader": header, legend, X axis of files
     WORD transferBits = 0; // "DDESaveHeader": the same and statistics for transfers
     WORD displayMode = 2;  // "Display": the panel of new records
-    WORD commaFlag = 0;    // 0x800 when numbers use a decimal comma
     // The fault of the latest count (None when it counted).
     HistoFault lastFault = HistoFault::None;
     // The save dialog's remembered folder and name of each kind of file.
@@ -96,9 +77,6 @@ public:
 private:
     void readLibrarySettings();
     void writeSettings(const HistoWindow& record);
-
-    std::array<HistoWindow*, kMaxHistograms> m_table {};
-    int m_current = -1;
 };
 
 class HistoTool : public pfx::TaskTool<HistoTask> {
@@ -112,13 +90,13 @@ public:
     // The report object, registered once the interface gave it a handle,
     // and given back when the library goes (its handler goes with it).
     void registerReport();
-    LONG reportObject() const { return m_report; }
+    LONG reportObject() const { return m_report.handle(); }
     // The data-collector source "Histogram", registered once the data
     // collector is there.
     void registerCollector();
 
 private:
-    LONG m_report = 0;
+    graphwin::PictureReport m_report;
     bool m_collectorRegistered = false;
 };
 

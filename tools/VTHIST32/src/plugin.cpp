@@ -6,9 +6,9 @@
 #include "hist.h"
 
 #include "corimg.h"
+#include "kspfx/settingsection.h"
 #include "vtproto/appmsg.h"
 #include "vtproto/apprequest.h"
-#include "vtutil/settings.h"
 
 #include <vtsys/winuser.h>
 
@@ -22,29 +22,9 @@ namespace vthist {
 
 namespace {
 
-constexpr REGSAM kReadAccess = 0x20019;
-constexpr REGSAM kWriteAccess = 0x20006;
 // The message an image window gets after its pixels changed, which the
 // client procedure sees as the window's own.
 constexpr UINT kImageRedrawn = 0x403;
-
-// The settings section, open for one read or write.
-class Settings {
-public:
-    Settings(HWND mainWindow, REGSAM access)
-        : m_handle(OpenSetting(mainWindow, 1, access))
-    {
-    }
-    ~Settings() { CloseSetting(m_handle); }
-    Settings(const Settings&) = delete;
-    Settings& operator=(const Settings&) = delete;
-
-    int get(const char* key, int fallback) const { return GetSettingInt(kSection, key, fallback, m_handle); }
-    void set(const char* key, int value) const { SetSettingInt(kSection, key, value, m_handle); }
-
-private:
-    SettingHandle* m_handle;
-};
 
 } // namespace
 
@@ -56,7 +36,7 @@ HistoTool& tool()
 // ---- The task ----------------------------------------------------------------------------
 
 HistoTask::HistoTask(HWND mainWindow)
-    : CkPluginTask(mainWindow, kSection)
+    : RecordTask(mainWindow, kSection)
 {
 }
 
@@ -64,11 +44,6 @@ HistoTask::~HistoTask()
 {
     closeAll();
     UnregisterClient();
-}
-
-HistoWindow* HistoTask::at(int slot) const
-{
-    return slot >= 0 && slot < kMaxHistograms ? m_table[static_cast<size_t>(slot)] : nullptr;
 }
 
 HistoWindow* HistoTask::forImage(CORIMG image) const
@@ -90,7 +65,7 @@ void HistoTask::readLibrarySettings()
 {
     // Only the header, legend and X-axis bits are kept: the statistics
     // choice of the transfer does not outlive the program.
-    const Settings s(MainWindow(), kReadAccess);
+    const pfx::SettingsSection s(MainWindow(), kSection, pfx::SettingsSection::kRead);
     fileBits = static_cast<WORD>(s.get("SaveHeader", 0) & 0xFF00);
     displayMode = static_cast<WORD>(s.get("Display", 2));
     transferBits = static_cast<WORD>(s.get("DDESaveHeader", 0) & 0xFF00);
@@ -98,7 +73,7 @@ void HistoTask::readLibrarySettings()
 
 void HistoTask::writeSettings(const HistoWindow& w)
 {
-    const Settings s(MainWindow(), kWriteAccess);
+    const pfx::SettingsSection s(MainWindow(), kSection, pfx::SettingsSection::kWrite);
     const HistogramRecord& r = w.histo;
     s.set("SaveHeader", fileBits);
     s.set("Display", displayMode);
@@ -127,30 +102,23 @@ int HistoTask::open(bool record, std::string* why)
             SetWindowPos(existing->view.dialog, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         return 1;
     }
-    const auto freeSlot = std::find(m_table.begin(), m_table.end(), nullptr);
-    if (freeSlot == m_table.end()) {
+    const int slot = freeSlot();
+    if (slot < 0) {
         if (why)
             *why = "all " + std::to_string(kMaxHistograms) + " histograms are open";
         return 0;
     }
-    const int slot = static_cast<int>(freeSlot - m_table.begin());
-    if (GetClientId() < 0) {
-        commaFlag = IsCommaDecimalPt(mainWindow) ? 0x800 : 0;
-        RegisterClient(CLIENT_TYPE_FOLLOWS, &HistoClientProc);
-    }
+    followImages(&HistoClientProc);
     readLibrarySettings();
-    auto* w = new (std::nothrow) HistoWindow;
+    HistoWindow* w = newRecord(slot, window);
     if (!w) {
         if (why)
             *why = "there is no memory for the histogram";
         return 0;
     }
-    w->mainWindow = mainWindow;
-    w->imageWindow = window;
-    w->slot = slot;
     HistogramRecord& r = w->histo;
     {
-        const Settings s(mainWindow, kReadAccess);
+        const pfx::SettingsSection s(mainWindow, kSection, pfx::SettingsSection::kRead);
         r.spatialCalibration = s.get("SCalib", 1) != 0;
         r.intensityCalibration = s.get("ICalib", 1) != 0;
         const int model = s.get("ColorMode", kColourRgb);
@@ -173,8 +141,7 @@ int HistoTask::open(bool record, std::string* why)
     recompute(*w);
     if (record)
         pfx::Record(mainWindow, "VtHstCreate()");
-    m_current = slot;
-    m_table[static_cast<size_t>(slot)] = w;
+    place(slot, w);
     if (!CreateHistoWindow(*this, *w)) {
         close(w);
         if (why)
@@ -200,28 +167,12 @@ void HistoTask::close(HistoWindow* w)
 {
     if (!w)
         return;
-    if (w->view.dialog && IsWindow(w->view.dialog)) {
-        // The window's end closes the record; an end the program brings
-        // about (the image closed, the tools closed) records nothing.
-        ++w->view.quiet;
-        DestroyHistoWindow(*w);
+    if (endWithWindow(*w))
         return;
-    }
     writeSettings(*w);
     DestroyHistoGraph(*w);
-    for (HistoWindow*& slot : m_table)
-        if (slot == w)
-            slot = nullptr;
-    if (m_current >= 0 && !at(m_current))
-        m_current = -1;
+    forget(w);
     delete w;
-}
-
-void HistoTask::closeAll()
-{
-    for (HistoWindow* w : m_table)
-        close(w);
-    m_current = -1;
 }
 
 int HistoTask::ClientProc(HWND window, int, int, UINT event, WPARAM wParam, LPARAM lParam)
@@ -248,13 +199,6 @@ int HistoTask::ClientProc(HWND window, int, int, UINT event, WPARAM wParam, LPAR
             recompute(*w);
         }
         return 0;
-    case TE_IMAGE_CLOSED:
-        close(forWindow(window));
-        return 0;
-    case TE_APP_EXIT:
-        closeAll();
-        UnregisterClient();
-        return 0;
     case TE_FRAME_CHANGED: {
         // The record names the window whose sequence now shows another
         // frame; its histogram is counted again, with or without auto
@@ -271,13 +215,8 @@ int HistoTask::ClientProc(HWND window, int, int, UINT event, WPARAM wParam, LPAR
         }
         return 0;
     }
-    case TE_CLOSE_TOOLS:
-        closeAll();
-        return 0;
-    case TE_HELP_CONTEXT:
-        pfx::AnswerHelpContext(lParam, kHelpContext);
-        return 0;
     default:
+        answerCommonEvent(window, event, lParam, kHelpContext);
         return 0;
     }
 }

@@ -41,72 +41,7 @@ const VtDlgTemplate kSaveTemplate = {"SaveTemplate", 0, "", WS_CHILD | WS_VISIBL
 const vtutil::DialogTemplates g_saveTemplates {&kSaveTemplate};
 
 // The boxes and the bits they stand for.
-constexpr std::pair<int, unsigned> kBoxes[] = {{kHeaderBox, kHeader}, {kLegendBox, kLegend}, {kXAxisBox, kXAxis}};
-
-// What the hook works on while the dialog is open (its lCustData).
-struct DialogChoice {
-    unsigned bits = 0;
-};
-
-DialogChoice* choiceOf(HWND hook)
-{
-    return reinterpret_cast<DialogChoice*>(GetWindowLongPtr(hook, GWLP_USERDATA));
-}
-
-// Disables `window` for the life of the object (when it was enabled).
-class DisabledWhileOpen {
-public:
-    explicit DisabledWhileOpen(HWND window)
-        : m_window(window && IsWindow(window) && IsWindowEnabled(window) ? window : nullptr)
-    {
-        if (m_window)
-            EnableWindow(m_window, FALSE);
-    }
-    ~DisabledWhileOpen()
-    {
-        if (m_window && IsWindow(m_window))
-            EnableWindow(m_window, TRUE);
-    }
-    DisabledWhileOpen(const DisabledWhileOpen&) = delete;
-    DisabledWhileOpen& operator=(const DisabledWhileOpen&) = delete;
-
-private:
-    HWND m_window;
-};
-
-UINT_PTR HistoSaveHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    const bool explorer = GetGuiStyle() == VT_GUISTYLE_WIN95;
-    switch (message) {
-    case WM_INITDIALOG: {
-        const auto* ofn = reinterpret_cast<const OPENFILENAMEA*>(lParam);
-        auto* choice = ofn ? reinterpret_cast<DialogChoice*>(ofn->lCustData) : nullptr;
-        SetWindowLongPtr(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(choice));
-        for (const auto& [id, bit] : kBoxes)
-            CheckDlgButton(dialog, id, choice && (choice->bits & bit) ? BST_CHECKED : BST_UNCHECKED);
-        if (!explorer)
-            CenterDlgBox(dialog, nullptr);
-        return 1;
-    }
-    case WM_COMMAND: {
-        const int id = LOWORD(wParam);
-        if (id < kHeaderBox || id > kXAxisBox)
-            return 0;
-        if (HIWORD(wParam) == BN_CLICKED)
-            if (DialogChoice* choice = choiceOf(dialog))
-                choice->bits ^= kBoxes[id - kHeaderBox].second;
-        return 1;
-    }
-    case WM_NOTIFY: {
-        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-        if (header && header->code == CDN_INITDONE && !explorer)
-            CenterDlgBox(GetParent(dialog), nullptr);
-        return header && header->code == CDN_INITDONE ? 1 : 0;
-    }
-    default:
-        return 0;
-    }
-}
+constexpr graphwin::OutputBox kBoxes[] = {{kHeaderBox, kHeader}, {kLegendBox, kLegend}, {kXAxisBox, kXAxis}};
 
 } // namespace
 
@@ -132,7 +67,7 @@ SaveOutcome SaveHistogramWithDialog(HistoTask& task, HistoWindow& record, int co
 
     char file[260] = {};
     std::snprintf(file, sizeof file, "%s", name.c_str());
-    DialogChoice choice {task.fileBits & kOutputBits};
+    graphwin::OutputChoice choice {task.fileBits & kOutputBits, kBoxes, false};
 
     OPENFILENAMEA ofn {};
     ofn.lStructSize = sizeof ofn;
@@ -153,8 +88,8 @@ SaveOutcome SaveHistogramWithDialog(HistoTask& task, HistoWindow& record, int co
 
     BOOL chosen = FALSE;
     {
-        const DisabledWhileOpen disabledMain(record.mainWindow);
-        const DisabledWhileOpen disabled(owner);
+        const graphwin::DisabledWhileOpen disabledMain(record.mainWindow);
+        const graphwin::DisabledWhileOpen disabled(owner);
         chosen = GetSaveFileName(&ofn);
     }
     if (!chosen || !file[0]) {
@@ -194,5 +129,5 @@ SaveOutcome SaveHistogramWithDialog(HistoTask& task, HistoWindow& record, int co
 PFX_EXPORT(UINT_PTR, dlgFileHistoOptions, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
     (dialog, message, wParam, lParam), 0)
 {
-    return vthist::HistoSaveHook(dialog, message, wParam, lParam);
+    return graphwin::OutputOptionsHook(dialog, message, wParam, lParam);
 }

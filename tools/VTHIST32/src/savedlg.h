@@ -3,6 +3,8 @@
 #ifndef VTHIST32_SAVEDLG_H
 #define VTHIST32_SAVEDLG_H
 
+#include "graphwin/savedlg.h"
+
 #include <vtsys/windows.h>
 
 #include <string>
@@ -20,11 +22,7 @@ enum SaveDialogControl : int {
 };
 
 // What the save dialog answers.
-enum class SaveOutcome {
-    Written,   // the file written and its statement recorded
-    Cancelled, // nothing changed
-    Failed,    // the file could not be written: nothing recorded, the reason said
-};
+using graphwin::SaveOutcome;
 
 // Menus 1002, 1005 (save or append the data) and 1006, 1007 (the
 // statistics): the save dialog on the remembered folder and name of that

@@ -5,6 +5,8 @@
 #include "hist.h"
 #include "savedlg.h"
 
+#include "graphwin/menus.h"
+#include "graphwin/procedure.h"
 #include "kspfx/export.h"
 #include "ksgrid32.h"
 #include "vtproto/appmsg.h"
@@ -23,8 +25,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
-
-extern "C" int vtsysIsHeadless(void);
 
 VT_EXPORT INT_PTR CALLBACK HistoMainDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -130,19 +130,6 @@ const MenuRow kFileMenu[] = {
     {kCloseWindow, "閉じる(&C)"},
 };
 
-const MenuRow kColourMenu[] = {
-    {kRgb, "&RGB"},
-    {kRgb + 1, "&HSI"},
-    {kRgb + 2, "HS&V"},
-    {kYiq, "&YIQ"},
-    {0, nullptr},
-    {kChannel0, "Ch &0"},
-    {kChannel0 + 1, "Ch &1"},
-    {kChannel2, "Ch &2"},
-    {0, nullptr},
-    {kOrder, "順序(&O)..."},
-};
-
 const MenuRow kReportMenu[] = {
     {kBinsItem, "ﾋﾞﾝ(&B)..."},
     {kAccumulateItem, "累積(&A)"},
@@ -168,7 +155,7 @@ HMENU createMenu()
     if (!bar)
         return nullptr;
     AppendMenuPopup(bar, "ﾌｧｲﾙ(&F)", kFileMenu);
-    AppendMenuPopup(bar, "ｶﾗｰ(&C)", kColourMenu);
+    graphwin::AppendColourMenu(bar, kRgb, kChannel0, kOrder);
     AppendMenuPopup(bar, "ﾚﾎﾟｰﾄ(&R)", kReportMenu);
     AppendMenu(bar, MF_STRING, kUpdate, "更新(&U)");
     return bar;
@@ -176,9 +163,14 @@ HMENU createMenu()
 
 // ---- Small helpers -------------------------------------------------------------------------
 
-HistoWindow* recordOf(HWND dialog)
+using graphwin::CheckMenuMark;
+using graphwin::EnableMenuCommand;
+using graphwin::ShowItem;
+
+// The window's statements: "VtHst" and the window's slot.
+graphwin::Statements statements(HistoWindow& w)
 {
-    return reinterpret_cast<HistoWindow*>(GetWindowLongPtr(dialog, GWLP_USERDATA));
+    return {w.mainWindow, w.view, "VtHst", w.slot};
 }
 
 bool colourImage(const HistoWindow& w)
@@ -198,44 +190,12 @@ std::string number(const HistoWindow& w, double value, WORD format = 9)
     return text;
 }
 
-std::string formatted(const char* format, int value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
-void show(HWND dialog, int id, bool on)
-{
-    if (HWND item = GetDlgItem(dialog, id))
-        ShowWindow(item, on ? SW_SHOW : SW_HIDE);
-}
-
-void check(HMENU menu, UINT id, bool on)
-{
-    CheckMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
-}
-
-void enable(HMENU menu, UINT id, bool on)
-{
-    EnableMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
-}
-
 void invalidateGraphArea(HistoWindow& w)
 {
-    if (!w.view.dialog)
-        return;
-    if (HWND area = GetDlgItem(w.view.dialog, kGraphArea))
-        InvalidateRect(area, nullptr, FALSE);
-    InvalidateRect(w.view.dialog, nullptr, FALSE);
+    graphwin::InvalidateGraphArea(w.view, kGraphArea, false);
 }
 
 // ---- Commands ------------------------------------------------------------------------------
-
-void recordAttribute(HistoWindow& w, const char* attribute, int value)
-{
-    RecordWindowStatement(w, std::string("VtHstSetAttr(") + attribute + ", " + std::to_string(value) + ")");
-}
 
 void recordScale(HistoWindow& w)
 {
@@ -289,7 +249,7 @@ void chooseBins(HistoWindow& w)
         ComputeHistogramStats(r);
         RefreshHistoView(w);
     }
-    recordAttribute(w, "BIN", static_cast<int>(bins));
+    statements(w).setAttr("BIN", static_cast<int>(bins));
 }
 
 void chooseScale(HistoWindow& w)
@@ -320,7 +280,7 @@ void toggleDisplayMode(HistoWindow& w, int mode)
 {
     const int next = static_cast<int>(w.histo.displayMode) == mode ? 0 : mode;
     SetHistoDisplayMode(w, next);
-    recordAttribute(w, "STATISTICS", next);
+    statements(w).setAttr("STATISTICS", next);
 }
 
 void showTable(HistoWindow& w, bool on)
@@ -337,11 +297,11 @@ void graphType(HistoWindow& w, bool bars)
 {
     if (w.histo.tableView) {
         showTable(w, false);
-        recordAttribute(w, "GRID", 0);
+        statements(w).setAttr("GRID", 0);
     }
     SetHistoGraphBars(w, bars);
     invalidateGraphArea(w);
-    recordAttribute(w, "LINETYPE", bars ? 1 : 0);
+    statements(w).setAttr("LINETYPE", bars ? 1 : 0);
 }
 
 void rotateChannel(HistoWindow& w)
@@ -444,8 +404,7 @@ void command(HistoWindow& w, int id)
     case kRgb + 1:
     case kRgb + 2:
     case kYiq: {
-        static constexpr const char* kModels[] = {"CM_RGB", "CM_HSI", "CM_HSV", "CM_YIQ"};
-        RecordWindowStatement(w, std::string("VtHstSetAttr(COLORMODEL, ") + kModels[id - kRgb] + ")");
+        statements(w).setColourModel(static_cast<int>(id - kRgb) + 1);
         const int model = id - kRgb + 1;
         if (model != r.colourModel) {
             r.colourModel = model;
@@ -461,8 +420,7 @@ void command(HistoWindow& w, int id)
         const bool shown = !HistoCurveShown(w, channel);
         SetHistoCurveShown(w, channel, shown);
         invalidateGraphArea(w);
-        RecordWindowStatement(
-            w, "VtHstSetAttr(CHANNEL" + std::to_string(channel + 1) + ", " + std::to_string(shown ? 1 : 0) + ")");
+        statements(w).setChannelShown(channel, shown);
         return;
     }
     case kUpdate:
@@ -476,21 +434,21 @@ void command(HistoWindow& w, int id)
             return;
         }
         RefreshHistoView(w);
-        recordAttribute(w, "ACCUMULATE", r.accumulate ? 1 : 0);
+        statements(w).setAttr("ACCUMULATE", r.accumulate ? 1 : 0);
         return;
     case kSpatial:
         r.spatialCalibration = !r.spatialCalibration;
         SetHistoAxisLabels(w, 1, r.spatialCalibration || r.imageType == IMC_FLOAT);
         r.yLow = r.yHigh = 0;
         recount(w);
-        recordAttribute(w, "SCAL", r.spatialCalibration ? 1 : 0);
+        statements(w).setAttr("SCAL", r.spatialCalibration ? 1 : 0);
         return;
     case kIntensity:
         r.intensityCalibration = !r.intensityCalibration;
         SetHistoAxisLabels(w, 0, r.intensityCalibration);
         r.xLow = r.xHigh = 0;
         recount(w);
-        recordAttribute(w, "ICAL", r.intensityCalibration ? 1 : 0);
+        statements(w).setAttr("ICAL", r.intensityCalibration ? 1 : 0);
         return;
     case kLineGraph:
     case kBarGraph:
@@ -504,7 +462,7 @@ void command(HistoWindow& w, int id)
         return;
     case kTableItem:
         showTable(w, !r.tableView);
-        recordAttribute(w, "GRID", r.tableView ? 1 : 0);
+        statements(w).setAttr("GRID", r.tableView ? 1 : 0);
         return;
     default:
         return;
@@ -518,64 +476,39 @@ void menuState(HistoWindow& w, HMENU menu)
         return;
     const HistogramRecord& r = w.histo;
     const int mode = static_cast<int>(r.displayMode);
-    check(menu, kStatisticsItem, mode == 1);
-    check(menu, kRangeItem, mode == 2);
-    check(menu, kTableItem, r.tableView);
-    check(menu, kLineGraph, !r.tableView && !w.bars);
-    check(menu, kBarGraph, !r.tableView && w.bars);
+    CheckMenuMark(menu, kStatisticsItem, mode == 1);
+    CheckMenuMark(menu, kRangeItem, mode == 2);
+    CheckMenuMark(menu, kTableItem, r.tableView);
+    CheckMenuMark(menu, kLineGraph, !r.tableView && !w.bars);
+    CheckMenuMark(menu, kBarGraph, !r.tableView && w.bars);
     // The data leaves the window only while it shows numbers.
     const bool numbers = r.tableView || mode != 0;
-    enable(menu, kCopyData, numbers);
-    enable(menu, kTransfer, numbers);
-    enable(menu, kTransferOptions, numbers);
-    enable(menu, kCopyGraph, !r.tableView);
+    EnableMenuCommand(menu, kCopyData, numbers);
+    EnableMenuCommand(menu, kTransfer, numbers);
+    EnableMenuCommand(menu, kTransferOptions, numbers);
+    EnableMenuCommand(menu, kCopyGraph, !r.tableView);
     if (colourImage(w)) {
         for (UINT id = kRgb; id <= kYiq; ++id)
-            check(menu, id, r.colourModel == static_cast<int>(id - kRgb) + 1);
-        for (int c = 0; c < 3; ++c) {
-            const UINT id = kChannel0 + static_cast<UINT>(c);
-            const UINT state = GetMenuState(menu, id, MF_BYCOMMAND);
-            ModifyMenu(menu, id, MF_BYCOMMAND | MF_STRING | (state & (MF_GRAYED | MF_DISABLED)), id,
-                HistoCurveName(w, c).c_str());
-            check(menu, id, HistoCurveShown(w, c));
-        }
+            CheckMenuMark(menu, id, r.colourModel == static_cast<int>(id - kRgb) + 1);
+        for (int c = 0; c < 3; ++c)
+            graphwin::ShowChannelItem(
+                menu, kChannel0 + static_cast<UINT>(c), HistoCurveName(w, c), HistoCurveShown(w, c));
     }
-    check(menu, kAccumulateItem, r.accumulate);
-    check(menu, kSpatial, r.spatialCalibration);
-    check(menu, kIntensity, r.intensityCalibration);
+    CheckMenuMark(menu, kAccumulateItem, r.accumulate);
+    CheckMenuMark(menu, kSpatial, r.spatialCalibration);
+    CheckMenuMark(menu, kIntensity, r.intensityCalibration);
     const WORD bits = w.view.task->transferBits;
-    check(menu, kHeaderBit, bits & kHeader);
-    check(menu, kLegendBit, bits & kLegend);
-    check(menu, kXAxisBit, bits & kXAxis);
-    check(menu, kStatsBit, bits & kStats);
+    CheckMenuMark(menu, kHeaderBit, bits & kHeader);
+    CheckMenuMark(menu, kLegendBit, bits & kLegend);
+    CheckMenuMark(menu, kXAxisBit, bits & kXAxis);
+    CheckMenuMark(menu, kStatsBit, bits & kStats);
 }
 
 // ---- Messages ------------------------------------------------------------------------------
 
 void initialise(HWND dialog, HistoWindow& w)
 {
-    w.view.dialog = dialog;
-    w.view.skipMove = true;
-    w.view.skipSize = true;
-    SetWindowLongPtr(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&w));
-    if (HMENU menu = createMenu()) {
-        SetMenu(dialog, menu);
-        // The menu bar takes its height from the client area: the window
-        // grows by it so that the template's layout stays in view.
-        RECT wanted {0, 0, kTemplate.cx, kTemplate.cy};
-        MapDialogRect(dialog, &wanted);
-        RECT client {}, outer {};
-        GetClientRect(dialog, &client);
-        GetWindowRect(dialog, &outer);
-        const int wider = std::max<int>(0, wanted.right - client.right);
-        const int taller = std::max<int>(0, wanted.bottom - client.bottom);
-        if (wider || taller)
-            SetWindowPos(dialog, nullptr, 0, 0, outer.right - outer.left + wider, outer.bottom - outer.top + taller,
-                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    RECT outer {};
-    GetWindowRect(dialog, &outer);
-    w.view.initialSize = {outer.right - outer.left, outer.bottom - outer.top};
+    graphwin::AttachGraphWindow(dialog, w.view, &w, createMenu(), kTemplate);
     SetWindowText(dialog, HistoCaption(pfx::WindowTitle(w.mainWindow, w.imageWindow)).c_str());
     if (!colourImage(w)) {
         EnableMenuItem(GetMenu(dialog), kColourPopup, MF_BYPOSITION | MF_GRAYED);
@@ -583,12 +516,8 @@ void initialise(HWND dialog, HistoWindow& w)
     }
     // The graph area as the template places it (the sizes above moved the
     // client area under it); later sizes move it from here.
-    if (HWND area = GetDlgItem(dialog, kGraphArea)) {
-        RECT place {kGraphLeft, kGraphTop, kGraphLeft + kGraphWidth, kGraphTop + kGraphHeight};
-        MapDialogRect(dialog, &place);
-        SetWindowPos(area, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
-            SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    graphwin::PlaceItem(
+        dialog, kGraphArea, {kGraphLeft, kGraphTop, kGraphLeft + kGraphWidth, kGraphTop + kGraphHeight});
     GetClientRect(dialog, &w.view.client);
     const int mode = static_cast<int>(w.histo.displayMode);
     w.histo.displayMode = DisplayMode::GraphOnly;
@@ -601,11 +530,10 @@ void initialise(HWND dialog, HistoWindow& w)
 void destroyed(HWND dialog, HistoWindow& w)
 {
     pfx::Request(w.mainWindow, REQ_SET_FRONT_WINDOW, 0);
-    RecordWindowStatement(w, formatted("VtHstSelect(%d)", w.slot));
-    RecordWindowStatement(w, "VtHstDestroy()");
+    statements(w).select();
+    statements(w).call("Destroy");
     SaveWindowPlacement(dialog, w.mainWindow, kSection, "HstWinPos");
-    SetWindowLongPtr(dialog, GWLP_USERDATA, 0);
-    w.view.dialog = nullptr;
+    graphwin::DetachGraphWindow(dialog, w.view);
     HistoTask* task = w.view.task;
     task->select(-1);
     task->close(&w);
@@ -613,191 +541,29 @@ void destroyed(HWND dialog, HistoWindow& w)
 
 void resized(HWND dialog, HistoWindow& w, WPARAM kind)
 {
-    if (kind != SIZE_RESTORED && kind != SIZE_MAXIMIZED)
-        return;
-    // A move while the window is sized is the size's (not the user's).
-    ++w.view.sizing;
-    RECT client {};
-    GetClientRect(dialog, &client);
-    if (HWND area = GetDlgItem(dialog, kGraphArea)) {
-        RECT rect {};
-        GetWindowRect(area, &rect);
-        POINT corner {rect.left, rect.top};
-        ScreenToClient(dialog, &corner);
-        const int width = rect.right - rect.left + (client.right - w.view.client.right);
-        const int height = rect.bottom - rect.top + (client.bottom - w.view.client.bottom);
-        SetWindowPos(
-            area, nullptr, corner.x, corner.y, std::max(1, width), std::max(1, height), SWP_NOZORDER | SWP_NOACTIVATE);
-        InvalidateRect(dialog, nullptr, TRUE);
-        LayoutHistoTable(w);
-    }
-    w.view.client = client;
-    if (--w.view.sizing == 0) {
-        if (w.view.skipSize) {
-            w.view.skipSize = false;
-        } else {
-            RECT outer {};
-            GetWindowRect(dialog, &outer);
-            char statement[64];
-            std::snprintf(statement, sizeof statement, "VtHstSize(%d, %d)",
-                static_cast<int>(outer.right - outer.left + 1), static_cast<int>(outer.bottom - outer.top + 1));
-            RecordWindowStatement(w, statement);
+    graphwin::Resized(dialog, kind, statements(w), [&](const RECT& client) {
+        if (GetDlgItem(dialog, kGraphArea)) {
+            graphwin::StretchItem(dialog, kGraphArea, w.view, client);
+            LayoutHistoTable(w);
         }
-    }
+    });
 }
 
-void moved(HWND dialog, HistoWindow& w)
-{
-    if (IsIconic(dialog) || w.view.sizing > 0)
-        return;
-    if (w.view.skipMove) {
-        w.view.skipMove = false;
-        return;
-    }
-    // Where VtHstMove puts it back: a child window in its parent's client
-    // area, the popup where it is on the screen.
-    RECT outer {};
-    GetWindowRect(dialog, &outer);
-    if (HWND parent = GetParent(dialog); parent && (GetWindowLongPtr(dialog, GWL_STYLE) & WS_CHILD)) {
-        POINT corner {outer.left, outer.top};
-        ScreenToClient(parent, &corner);
-        outer.left = corner.x;
-        outer.top = corner.y;
-    }
-    char statement[64];
-    std::snprintf(
-        statement, sizeof statement, "VtHstMove(%d, %d)", static_cast<int>(outer.left), static_cast<int>(outer.top));
-    RecordWindowStatement(w, statement);
-}
-
-void systemCommand(HistoWindow& w, WPARAM wParam)
-{
-    switch (wParam & 0xFFF0) {
-    case SC_MINIMIZE:
-        RecordWindowStatement(w, "VtHstMinimize()");
-        break;
-    case SC_MAXIMIZE:
-        RecordWindowStatement(w, "VtHstMaximize()");
-        w.view.skipMove = w.view.skipSize = true;
-        break;
-    case SC_RESTORE:
-        RecordWindowStatement(w, formatted("VtHstSelect(%d)", w.slot));
-        RecordWindowStatement(w, "VtHstRestore()");
-        w.view.skipMove = w.view.skipSize = true;
-        break;
-    default:
-        break;
-    }
-}
-
-// The graph area's place in the window's client area.
-RECT graphArea(HWND dialog)
-{
-    RECT rect {};
-    if (HWND area = GetDlgItem(dialog, kGraphArea)) {
-        GetWindowRect(area, &rect);
-        POINT corner {rect.left, rect.top};
-        ScreenToClient(dialog, &corner);
-        rect = {corner.x, corner.y, corner.x + rect.right - rect.left, corner.y + rect.bottom - rect.top};
-    }
-    return rect;
-}
-
-void paint(HWND dialog, HistoWindow& w)
-{
-    PAINTSTRUCT ps {};
-    HDC dc = BeginPaint(dialog, &ps);
-    // Minimised, the window manager shows the window by its caption.
-    if (dc && !IsIconic(dialog)) {
-        RECT client {};
-        GetClientRect(dialog, &client);
-        KsDrawEdge(dc, &client, EDGE_ETCHED, BF_TOP);
-        if (!w.histo.tableView) {
-            // The graph is painted in the area's own pixels, where the
-            // range cursors are found and dragged.
-            const RECT area = graphArea(dialog);
-            POINT origin {};
-            SetViewportOrgEx(dc, area.left, area.top, &origin);
-            PaintHistoGraph(w, dc, RECT {0, 0, area.right - area.left, area.bottom - area.top});
-            SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
-        }
-    }
-    EndPaint(dialog, &ps);
-}
-
-INT_PTR procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_INITDIALOG) {
-        if (auto* w = reinterpret_cast<HistoWindow*>(lParam))
-            initialise(dialog, *w);
-        return TRUE;
-    }
-    HistoWindow* w = recordOf(dialog);
-    if (!w)
-        return FALSE;
-    switch (message) {
-    case WM_COMMAND:
-        command(*w, LOWORD(wParam));
-        return TRUE;
-    case WM_INITMENU:
-        menuState(*w, reinterpret_cast<HMENU>(wParam));
-        return TRUE;
-    case WM_PAINT:
-        paint(dialog, *w);
-        return TRUE;
-    case WM_MOVE:
-        moved(dialog, *w);
-        return FALSE;
-    case WM_SIZE:
-        resized(dialog, *w, wParam);
-        return FALSE;
-    case WM_ACTIVATE:
-        if (LOWORD(wParam) == WA_CLICKACTIVE) {
-            w->view.task->select(w->slot);
-            RecordWindowStatement(*w, formatted("VtHstSelect(%d)", w->slot));
-        }
-        pfx::Request(w->mainWindow, REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(dialog));
-        pfx::Request(w->mainWindow, REQ_SET_ACTIVE_SLOT, w->view.task->GetClientId());
-        return FALSE;
-    case WM_SYSCOMMAND:
-        systemCommand(*w, wParam);
-        return FALSE;
-    case WM_GETMINMAXINFO:
-        if (auto* info = reinterpret_cast<MINMAXINFO*>(lParam); info && w->view.initialSize.cx > 0) {
-            info->ptMinTrackSize.x = w->view.initialSize.cx;
-            info->ptMinTrackSize.y = w->view.initialSize.cy;
-        }
-        return TRUE;
-    case WM_KEYDOWN:
-    case WM_KEYUP:
-        // Keys go on to the image, as they would in the main window.
-        if (HWND image = pfx::ActiveWindow(w->mainWindow))
-            SendMessage(image, message, wParam, lParam);
-        return TRUE;
-    case WM_SETCURSOR:
-        if (HistoCursorHovered(*w)) {
-            SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
-            SetWindowLongPtr(dialog, DWLP_MSGRESULT, TRUE);
-            return TRUE;
-        }
-        return FALSE;
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case WM_CAPTURECHANGED:
-        return HistoCursorMouse(*w, message, {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))})
-            ? TRUE
-            : FALSE;
-    case WM_CLOSE:
-        DestroyWindow(dialog);
-        return TRUE;
-    case WM_DESTROY:
-        destroyed(dialog, *w);
-        return TRUE;
-    default:
-        return FALSE;
-    }
-}
+// The histogram window's own parts of the graph window's procedure.
+struct HistoWindowKind {
+    using Record = HistoWindow;
+    static constexpr int kGraphArea = vthist::kGraphArea;
+    static graphwin::Statements statements(HistoWindow& w) { return vthist::statements(w); }
+    static void initialise(HWND dialog, HistoWindow& w) { vthist::initialise(dialog, w); }
+    static void command(HistoWindow& w, int id) { vthist::command(w, id); }
+    static void menuState(HistoWindow& w, HMENU menu) { vthist::menuState(w, menu); }
+    static void resized(HWND dialog, HistoWindow& w, WPARAM kind) { vthist::resized(dialog, w, kind); }
+    static void destroyed(HWND dialog, HistoWindow& w) { vthist::destroyed(dialog, w); }
+    static bool graphShown(const HistoWindow& w) { return !w.histo.tableView; }
+    static void paintGraph(HistoWindow& w, HDC dc, const RECT& rect) { PaintHistoGraph(w, dc, rect); }
+    static bool cursorHovered(const HistoWindow& w) { return HistoCursorHovered(w); }
+    static int cursorMouse(HistoWindow& w, UINT message, POINT at) { return HistoCursorMouse(w, message, at); }
+};
 
 } // namespace
 
@@ -819,34 +585,13 @@ const char* HistoChannelName(int model, int channel)
 
 void RecordWindowStatement(HistoWindow& w, const std::string& statement)
 {
-    if (w.view.quiet == 0)
-        pfx::Record(w.mainWindow, statement);
+    statements(w).record(statement);
 }
 
 bool CreateHistoWindow(HistoTask& task, HistoWindow& w)
 {
     w.view.task = &task;
-    // A macro run without a screen (the headless batch run) has no one to
-    // see the window: the record stands for it.
-    if (vtsysIsHeadless() && pfx::MacroRunning(w.mainWindow))
-        return true;
-    // Its first moves and sizes are the program's: none is recorded.
-    ++w.view.quiet;
-    HWND dialog = CreateDialogIndirectParam(
-        vtsysModuleFromAddress(&kTemplate), &kTemplate, w.mainWindow, &HistoMainDlgProc, reinterpret_cast<LPARAM>(&w));
-    if (dialog)
-        ShowWindow(dialog, SW_SHOWNOACTIVATE);
-    --w.view.quiet;
-    w.view.skipMove = w.view.skipSize = false;
-    return dialog != nullptr;
-}
-
-void DestroyHistoWindow(HistoWindow& w)
-{
-    if (w.view.dialog && IsWindow(w.view.dialog) && !w.view.closing) {
-        w.view.closing = true;
-        DestroyWindow(w.view.dialog);
-    }
+    return graphwin::CreateGraphWindow(w.mainWindow, w.view, kTemplate, &HistoMainDlgProc, &w);
 }
 
 void RefreshHistoView(HistoWindow& w)
@@ -890,12 +635,12 @@ void SetHistoDisplayMode(HistoWindow& w, int mode)
         return;
     const bool panel = mode != 0;
     for (int id = kMeanLabel; id <= 110; ++id)
-        show(dialog, id, panel);
-    show(dialog, kSumLabel, mode == 1);
-    show(dialog, kSumValue, mode == 1);
-    show(dialog, kZoomButton, mode == 2);
-    show(dialog, kResetButton, mode == 2);
-    show(dialog, kChannelButton, panel && colourImage(w));
+        ShowItem(dialog, id, panel);
+    ShowItem(dialog, kSumLabel, mode == 1);
+    ShowItem(dialog, kSumValue, mode == 1);
+    ShowItem(dialog, kZoomButton, mode == 2);
+    ShowItem(dialog, kResetButton, mode == 2);
+    ShowItem(dialog, kChannelButton, panel && colourImage(w));
     if (panel) {
         for (int i = 0; i < 4; ++i)
             SetDlgItemText(dialog, kMeanLabel + 2 * i, (mode == 2 ? kRangeLabels : kStatisticsLabels)[i]);
@@ -911,4 +656,4 @@ void SetHistoDisplayMode(HistoWindow& w, int mode)
 
 } // namespace vthist
 
-PFX_DIALOG_EXPORT(HistoMainDlgProc, vthist::procedure)
+PFX_DIALOG_EXPORT(HistoMainDlgProc, graphwin::GraphWindowProcedure<vthist::HistoWindowKind>)

@@ -4,6 +4,8 @@
 // record nothing: what the user does in the profile window records them.
 #include "prof.h"
 
+#include "graphwin/output.h"
+#include "kspfx/macroargs.h"
 #include "vtmcall32.h"
 #include "opxhst.h"
 #include "vtproto/appmsg.h"
@@ -68,11 +70,6 @@ LONG argUnsigned16(const MacroCall& call, int i)
     return call.request && call.request->argCount > i ? static_cast<LONG>(call.request->values[i] & 0xFFFF) : 0;
 }
 
-LONG_PTR argValue(const MacroCall& call, int i)
-{
-    return call.request && call.request->argCount > i ? call.request->values[i] : 0;
-}
-
 ProfileTask& taskOf()
 {
     // beginCommand made the task before any handler runs.
@@ -82,25 +79,6 @@ ProfileTask& taskOf()
 ProfileWindow& currentRecord()
 {
     return *taskOf().current();
-}
-
-// Writes `value` into the output buffer of argument i when it holds
-// `bytes`; false (said) otherwise.
-bool output(const MacroCall& call, int i, const void* value, size_t bytes, const char* command)
-{
-    auto* out = reinterpret_cast<void*>(argValue(call, i));
-    if (!out) {
-        refuse(command, MCR_BAD_ARGUMENT, "no output variable is given");
-        return false;
-    }
-    const LONG room = call.request->sizes[i];
-    if (room > 0 && static_cast<size_t>(room) < bytes) {
-        refuse(command, MCR_DOES_NOT_FIT,
-            "the output holds " + std::to_string(room) + " bytes, the answer needs " + std::to_string(bytes));
-        return false;
-    }
-    std::memcpy(out, value, bytes);
-    return true;
 }
 
 // The path set from a macro: -1000 with the reason when it is refused.
@@ -125,31 +103,9 @@ LONG windowCommand(const char* command)
     return refuse(command, kNoWindow, "the profile has no window to act on");
 }
 
-// While a macro command acts on the window, the window records nothing.
-class Quiet {
-public:
-    explicit Quiet(ProfileWindow& w)
-        : m_window(w)
-    {
-        ++m_window.view.quiet;
-    }
-    ~Quiet() { --m_window.view.quiet; }
-    Quiet(const Quiet&) = delete;
-    Quiet& operator=(const Quiet&) = delete;
-
-private:
-    ProfileWindow& m_window;
-};
-
 LONG showWindow(ProfileWindow& w, int how, const char* command)
 {
-    if (!w.view.dialog)
-        return windowCommand(command);
-    const Quiet quiet(w);
-    w.view.skipMove = w.view.skipSize = true;
-    ShowWindow(w.view.dialog, how);
-    w.view.skipMove = w.view.skipSize = false;
-    return 0;
+    return graphwin::ShowFromMacro(w.view, how) ? 0 : windowCommand(command);
 }
 
 // The free-form path of the record as it was, put back when a new one is
@@ -424,13 +380,8 @@ LONG vtprof32::serveVtProfDestroy(const MacroCall&)
 {
     ProfileTask& t = taskOf();
     ProfileWindow* w = t.current();
-    if (w && w->view.dialog) {
-        // The window's end closes the record; the macro's end records
-        // nothing.
-        ++w->view.quiet;
-        SendMessage(w->view.dialog, WM_CLOSE, 0, 0);
+    if (w && graphwin::CloseFromMacro(w->view))
         return 0;
-    }
     t.close(w);
     return 0;
 }
@@ -476,12 +427,7 @@ LONG vtprof32::serveVtProfMinimize(const MacroCall&)
 LONG vtprof32::serveVtProfMove(const MacroCall& call)
 {
     ProfileWindow& w = currentRecord();
-    if (!w.view.dialog)
-        return windowCommand("VtProfMove");
-    const Quiet quiet(w);
-    SetWindowPos(w.view.dialog, nullptr, MacroArg16(call, 0), MacroArg16(call, 1), 0, 0,
-        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    return 0;
+    return graphwin::MoveFromMacro(w.view, MacroArg16(call, 0), MacroArg16(call, 1)) ? 0 : windowCommand("VtProfMove");
 }
 
 LONG vtprof32::serveVtProfRestore(const MacroCall&)
@@ -498,8 +444,7 @@ LONG vtprof32::serveVtProfSize(const MacroCall& call)
     if (width <= 0 || height <= 0)
         return refuse("VtProfSize", MCR_BAD_ARGUMENT,
             "the size " + std::to_string(width) + " x " + std::to_string(height) + " is not a window's");
-    const Quiet quiet(w);
-    SetWindowPos(w.view.dialog, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    graphwin::SizeFromMacro(w.view, width, height);
     return 0;
 }
 
@@ -509,14 +454,12 @@ LONG vtprof32::serveVtProfSave(const MacroCall& call)
     ProfileWindow& w = currentRecord();
     const char* name = MacroArgText(call.request, 0);
     const std::string file = name ? name : "";
-    unsigned flags = static_cast<unsigned>(argValue(call, 1)) & 0xFFFF;
+    unsigned flags = static_cast<unsigned>(pfx::ArgValue(call, 1)) & 0xFFFF;
     if (flags & (kClipboard | kDde)) {
         if (!CopyProfileToClipboard(t, w, flags))
             return refuse("VtProfSave", -1, "the profile has no samples to copy");
         if (flags & kDde) {
-            auto transfer = reinterpret_cast<LONG (*)()>(GetProcAddress(
-                GetModuleHandle("KSGRID32") ? GetModuleHandle("KSGRID32") : LoadLibrary("KSGRID32"), "DDEclipboard"));
-            if (!transfer || transfer() != 0)
+            if (!graphwin::TransferClipboard())
                 return refuse("VtProfSave", -1, "no program takes the data over the transfer");
         }
         return 0;
@@ -530,7 +473,7 @@ LONG vtprof32::serveVtProfSave(const MacroCall& call)
                 table ? "the profile shows no data table to print" : "the profile has no graph to print");
         return 0;
     }
-    if (!(flags & (kStats | kStatsOrRange)))
+    if (!(flags & (kStats | kStatsFile)))
         flags |= kData;
     if (file.empty())
         return refuse("VtProfSave", kFileError, "no file is named");
@@ -551,7 +494,7 @@ LONG vtprof32::serveVtProfSelect(const MacroCall& call)
         return refuse("VtProfSelect", -2, "there is no profile " + std::to_string(index));
     t.select(index);
     if (ProfileWindow* w = t.at(index); w && w->view.dialog) {
-        const Quiet quiet(*w);
+        const graphwin::Quiet quiet(w->view);
         SetActiveWindow(w->view.dialog);
     }
     return 0;
@@ -562,7 +505,7 @@ LONG vtprof32::serveVtProfSetAttr(const MacroCall& call)
     ProfileTask& t = taskOf();
     ProfileWindow& w = currentRecord();
     ProfileRecord& r = w.profile;
-    const Quiet quiet(w);
+    const graphwin::Quiet quiet(w.view);
     const int attribute = MacroArg16(call, 0), value = MacroArg16(call, 1);
     const bool on = value != 0;
     if (attribute == kColourModel) {
@@ -604,8 +547,8 @@ LONG vtprof32::serveVtProfSetAttr(const MacroCall& call)
         RefreshProfileView(w);
     } else if (attribute == kGeometry) {
         if (value == static_cast<int>(ProfileGeometry::FreeForm)) {
-            const auto* points = reinterpret_cast<const POINT*>(argValue(call, 2));
-            return setFreeForm(t, w, points, static_cast<LONG>(argValue(call, 3)), "VtProfSetAttr");
+            const auto* points = reinterpret_cast<const POINT*>(pfx::ArgValue(call, 2));
+            return setFreeForm(t, w, points, static_cast<LONG>(pfx::ArgValue(call, 3)), "VtProfSetAttr");
         }
         if (value == static_cast<int>(ProfileGeometry::Line) || value == static_cast<int>(ProfileGeometry::Circle)) {
             if (const ProfileFault f = SwitchGeometry(t, w, static_cast<ProfileGeometry>(value), true);
@@ -634,17 +577,17 @@ LONG vtprof32::serveVtProfGet(const MacroCall& call)
     const int index = MacroArg16(call, 1);
     if (item == kGetWindow) {
         const int16_t slot = static_cast<int16_t>(t.current() ? t.currentSlot() : -1);
-        return output(call, 2, &slot, sizeof slot, "VtProfGet") ? 0 : MCR_BAD_ARGUMENT;
+        return pfx::WriteArgOutput(call, 2, &slot, sizeof slot, "VtProfGet") ? 0 : MCR_BAD_ARGUMENT;
     }
     const ProfileRecord& r = currentRecord().profile;
     const int n = r.sampleCount;
     if (item == kGetSamples || item == kGetChannels) {
         const int16_t v = static_cast<int16_t>(item == kGetSamples ? n : r.channels);
-        return output(call, 2, &v, sizeof v, "VtProfGet") ? 0 : MCR_BAD_ARGUMENT;
+        return pfx::WriteArgOutput(call, 2, &v, sizeof v, "VtProfGet") ? 0 : MCR_BAD_ARGUMENT;
     }
     if (item == kGetLine) {
         const int32_t line[4] = {r.path.left, r.path.top, r.path.right, r.path.bottom};
-        return output(call, 2, line, sizeof line, "VtProfGet") ? 0 : MCR_BAD_ARGUMENT;
+        return pfx::WriteArgOutput(call, 2, line, sizeof line, "VtProfGet") ? 0 : MCR_BAD_ARGUMENT;
     }
     const int channel = r.channels >= 3 ? std::clamp(index, 0, r.channels - 1) : 0;
     if (item == kGetStats) {
@@ -654,7 +597,7 @@ LONG vtprof32::serveVtProfGet(const MacroCall& call)
             OpxHstArrayStats(v.data(), static_cast<int>(v.size()), &s.sum);
         const float five[5] = {static_cast<float>(s.mean), static_cast<float>(s.stdDev), static_cast<float>(s.sum),
             static_cast<float>(s.minimum), static_cast<float>(s.maximum)};
-        return output(call, 2, five, sizeof five, "VtProfGet") ? 0 : MCR_BAD_ARGUMENT;
+        return pfx::WriteArgOutput(call, 2, five, sizeof five, "VtProfGet") ? 0 : MCR_BAD_ARGUMENT;
     }
     if (item == kGetValues) {
         if (index < 0)
@@ -666,7 +609,7 @@ LONG vtprof32::serveVtProfGet(const MacroCall& call)
             values[i] = static_cast<float>(r.values[i]);
         if (count == 0)
             return 0;
-        return output(call, 2, values.data(), count * sizeof(float), "VtProfGet") ? 0 : MCR_BAD_ARGUMENT;
+        return pfx::WriteArgOutput(call, 2, values.data(), count * sizeof(float), "VtProfGet") ? 0 : MCR_BAD_ARGUMENT;
     }
     if (item == kGetRange) {
         ProfileRangeStats s {};
@@ -674,7 +617,7 @@ LONG vtprof32::serveVtProfGet(const MacroCall& call)
         const float eight[8] = {static_cast<float>(s.lowDistance), static_cast<float>(s.highDistance),
             static_cast<float>(s.area), static_cast<float>(s.percent), static_cast<float>(s.lowValue),
             static_cast<float>(s.highValue), static_cast<float>(s.low), static_cast<float>(s.high)};
-        return output(call, 2, eight, sizeof eight, "VtProfGet") ? 0 : MCR_BAD_ARGUMENT;
+        return pfx::WriteArgOutput(call, 2, eight, sizeof eight, "VtProfGet") ? 0 : MCR_BAD_ARGUMENT;
     }
     return refuse("VtProfGet", MACRO_UNKNOWN_COMMAND, "the item " + std::to_string(item) + " is not served");
 }
@@ -683,9 +626,9 @@ LONG vtprof32::serveVtProfSetFreeForm(const MacroCall& call)
 {
     ProfileTask& t = taskOf();
     ProfileWindow& w = currentRecord();
-    const Quiet quiet(w);
+    const graphwin::Quiet quiet(w.view);
     const LONG count = MacroArg16(call, 0);
-    const auto* points = reinterpret_cast<const POINT*>(argValue(call, 1));
+    const auto* points = reinterpret_cast<const POINT*>(pfx::ArgValue(call, 1));
     if (count < 0)
         return refuse("VtProfSetFreeForm", MCR_BAD_ARGUMENT, "the count " + std::to_string(count) + " is negative");
     return setFreeForm(t, w, points, count, "VtProfSetFreeForm");

@@ -23,14 +23,12 @@
 // written.
 #include "prof.h"
 
+#include "graphwin/output.h"
+#include "kspfx/cliptext.h"
 #include "opxcal.h"
 #include "opxhst.h"
 #include "vtbase/file.h"
-#include "kspfx/cliptext.h"
-#include "vtbase/safeappend.h"
-#include "vtbase/safefile.h"
 #include "vtproto/appmsg.h"
-#include "vtutil/datafile.h"
 #include "vtutil/files.h"
 
 #include <vtsys/winbase.h>
@@ -40,7 +38,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -80,31 +77,7 @@ const char* channelNames(int model)
     }
 }
 
-std::string printed(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string printed(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    char small[512];
-    va_list again;
-    va_copy(again, args);
-    const int n = std::vsnprintf(small, sizeof small, format, args);
-    va_end(args);
-    std::string out;
-    if (n < 0) {
-        va_end(again);
-        return out;
-    }
-    if (static_cast<size_t>(n) < sizeof small) {
-        out.assign(small, static_cast<size_t>(n));
-    } else {
-        out.resize(static_cast<size_t>(n) + 1);
-        std::vsnprintf(out.data(), out.size(), format, again);
-        out.resize(static_cast<size_t>(n));
-    }
-    va_end(again);
-    return out;
-}
+using graphwin::Printed;
 
 // The parts of the output that depend on the task and the image.
 class Writer {
@@ -113,13 +86,9 @@ public:
         : m_task(task)
         , m_window(record)
         , m_r(record.profile)
+        , m_calibration(graphwin::CalibrationOf(m_r.image, m_r.spatialCalibration, m_r.intensityCalibration))
+        , m_spatial(m_calibration.spatial)
     {
-        if (m_r.image >= 0) {
-            if (m_r.spatialCalibration)
-                m_spatial = OpxCalGetSpatial(m_r.image);
-            if (m_r.intensityCalibration)
-                m_intensity = OpxCalGetIntensity(m_r.image);
-        }
         if (m_spatial) {
             double size = 0;
             if (OpxCalSpatialAttr(m_spatial, OPXCAL_SP_PIXEL_SIZE, 0, 0, &size) == 0 && size > 0)
@@ -129,51 +98,19 @@ public:
         }
     }
 
-    std::string number(double value) const
-    {
-        char text[64];
-        ftoa(value, text, static_cast<WORD>(9 | m_task.commaFlag));
-        return printed("%11s", text);
-    }
-
-    std::string distanceUnit() const
-    {
-        char unit[OPXCAL_TEXT_SIZE] = {};
-        if (m_spatial && OpxCalSpatialAttr(m_spatial, OPXCAL_SP_UNIT, 0, 0, unit) == 0 && unit[0])
-            return unit;
-        return kDistance;
-    }
-
-    std::string valueLabel() const
-    {
-        char unit[OPXCAL_TEXT_SIZE] = {};
-        if (m_intensity && OpxCalIntensityAttr(m_intensity, OPXCAL_IN_UNIT, 0, 0, unit) == 0 && unit[0])
-            return unit;
-        return kGreyLevel;
-    }
+    std::string number(double value) const { return graphwin::FileNumber(value, m_task.commaFlag); }
+    std::string distanceUnit() const { return graphwin::SpatialUnit(m_spatial, kDistance); }
+    std::string valueLabel() const { return graphwin::IntensityUnit(m_calibration.intensity, kGreyLevel); }
 
     // The header block with its title, and the empty line after it.
     std::string header(const char* title) const
     {
         char caption[REQ_TEXT_BUFFER_SIZE] = {};
         pfx::Request(m_window.mainWindow, REQ_GET_CAPTION, caption);
-        std::string text = printed("# %s%s\r\n\r\n", caption, title);
-        // The utility library writes its header lines into a file: a file
-        // of its own, read back.
-        if (FILE* lines = std::tmpfile()) {
-            const HFILE file = fileno(lines);
-            FileTimeStamp(file);
-            FileImageName(file, m_window.mainWindow, m_window.imageWindow);
-            FileSpatialCalib(file, m_spatial);
-            FileIntensCalib(file, m_intensity);
-            std::rewind(lines);
-            char piece[512];
-            for (size_t n; (n = std::fread(piece, 1, sizeof piece, lines)) > 0;)
-                text.append(piece, n);
-            std::fclose(lines);
-        }
-        text += printed("# %s: %d%s", kChannelCount, m_r.channels, "\r\n");
-        text += printed("# %s: %d%s", kSampleCount, m_r.sampleCount, "\r\n");
+        std::string text = Printed("# %s%s\r\n\r\n", caption, title);
+        text += graphwin::HeaderLines(m_window.mainWindow, m_window.imageWindow, m_calibration);
+        text += Printed("# %s: %d%s", kChannelCount, m_r.channels, "\r\n");
+        text += Printed("# %s: %d%s", kSampleCount, m_r.sampleCount, "\r\n");
         if (m_r.channels >= 3)
             text += std::string(kChannelNames) + channelNames(m_r.colourModel) + "\r\n";
         return text + "\r\n";
@@ -187,12 +124,12 @@ public:
         const bool coords = (flags & kCoords) != 0, axis = (flags & kXAxis) != 0;
         if (flags & kLegend) {
             if (coords && axis)
-                text += printed("#%11s\t%11s\t%11s\t%11s\t", kPixel, "X", "Y", distanceUnit().c_str());
+                text += Printed("#%11s\t%11s\t%11s\t%11s\t", kPixel, "X", "Y", distanceUnit().c_str());
             else if (coords)
-                text += printed("%11s\t%11s\t", "X", "Y");
+                text += Printed("%11s\t%11s\t", "X", "Y");
             else if (axis)
-                text += printed("#%11s\t%11s\t", kPixel, distanceUnit().c_str());
-            text += printed("%11s%s", valueLabel().c_str(), "\r\n");
+                text += Printed("#%11s\t%11s\t", kPixel, distanceUnit().c_str());
+            text += Printed("%11s%s", valueLabel().c_str(), "\r\n");
         }
         const int n = m_r.sampleCount;
         const size_t count = static_cast<size_t>(n);
@@ -202,11 +139,11 @@ public:
             const double d = i < m_r.distances.size() ? m_r.distances[i] : 0;
             const int index = static_cast<int>(i) + 1;
             if (coords && axis)
-                text += printed("%11d\t%s\t%s\t%s\t", index, number(x).c_str(), number(y).c_str(), number(d).c_str());
+                text += Printed("%11d\t%s\t%s\t%s\t", index, number(x).c_str(), number(y).c_str(), number(d).c_str());
             else if (coords)
                 text += number(x) + "\t" + number(y) + "\t";
             else if (axis)
-                text += printed("%11d\t%s\t", index, number(d).c_str());
+                text += Printed("%11d\t%s\t", index, number(d).c_str());
             text += number(value(0, i));
             if (m_r.channels >= 3)
                 text += "\t" + number(value(1, i)) + "\t" + number(value(2, i));
@@ -223,10 +160,10 @@ public:
         const bool range = m_window.displayMode == 2;
         if (flags & kLegend) {
             if (range)
-                text += printed(
+                text += Printed(
                     "%s#%11s\t%11s\t%11s\t%11s\t%11s\t%11s%s", "\r\n", "X1", "Y1", "X2", "Y2", kArea, "%", "\r\n\r\n");
             else
-                text += printed("\r\n#%11s\t%11s\t%11s\t%11s\t%11s\r\n\r\n", kMean, kMinimum, kMaximum, kStdDev, kSum);
+                text += Printed("\r\n#%11s\t%11s\t%11s\t%11s\t%11s\r\n\r\n", kMean, kMinimum, kMaximum, kStdDev, kSum);
         }
         const int channels = m_r.channels >= 3 ? 3 : 1;
         for (int c = 0; c < channels; ++c) {
@@ -262,8 +199,8 @@ private:
     const ProfileTask& m_task;
     const ProfileWindow& m_window;
     ProfileRecord& m_r;
+    graphwin::OutputCalibration m_calibration;
     OPXCAL m_spatial = 0;
-    OPXCAL m_intensity = 0;
     double m_sx = 1, m_sy = 1;
 };
 
@@ -271,13 +208,7 @@ private:
 // appending to a file that exists: 0, or kFileError.
 int writeWhole(const std::string& file, bool append, const std::string& text)
 {
-    if (file.empty())
-        return kFileError;
-    vtbase::SafeFile out;
-    if (vtbase::openAfterExisting(out, file, append, "\r\n\r\n") != 0)
-        return kFileError;
-    out.write(text);
-    return out.commit() == 0 ? 0 : kFileError;
+    return graphwin::WriteWhole(file, append, text) ? 0 : kFileError;
 }
 
 } // namespace
@@ -351,9 +282,7 @@ int RunOutputCommand(ProfileTask& task, ProfileWindow& record, int command, cons
         flags = task.transferBits & static_cast<unsigned>(kStats | kHeader | kLegend | kXAxis | kCoords);
         result = CopyProfileToClipboard(task, record, flags) ? 0 : -1;
         if (result == 0) {
-            auto transfer = reinterpret_cast<LONG (*)()>(GetProcAddress(
-                GetModuleHandle("KSGRID32") ? GetModuleHandle("KSGRID32") : LoadLibrary("KSGRID32"), "DDEclipboard"));
-            result = transfer && transfer() == 0 ? 0 : -1;
+            result = graphwin::TransferClipboard() ? 0 : -1;
         }
         statement = "VtProfSave(\"\", S_DDE" + SaveFlagText(flags, false) + ")";
     } else {

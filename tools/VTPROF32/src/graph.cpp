@@ -12,6 +12,8 @@
 
 #include "kspfx/export.h"
 #include "ksgrid_grid.h"
+#include "graphwin/graph.h"
+#include "graphwin/orderdlg.h"
 #include "ksgrph32.h"
 #include "opxcal.h"
 #include "vtutil/errors.h"
@@ -37,8 +39,8 @@ constexpr COLORREF kMagenta = 0xFF00FF, kDarkGreen = 0x008000, kCyan = 0xFFFF00;
 constexpr int32_t kFrozenBit = 0x8000;
 // Bit 0 of a frozen curve's line style: its line is dashed.
 constexpr uint16_t kFrozenStyle = 0x0001;
-// The graph's size where there is no window to measure (headless).
-constexpr RECT kDefaultPictureRect {0, 0, 480, 320};
+// The plot list is read no further than this (the graph has six curves).
+constexpr size_t kMostCurves = 64;
 
 // Curve names of colour models 1 to 4: live 0, 1, 2, frozen 0, 1, 2.
 constexpr int kCurveNames[4][6] = {
@@ -48,19 +50,15 @@ constexpr int kCurveNames[4][6] = {
     {10061, 10062, 10063, 10068, 10069, 10070},
 };
 
+using graphwin::CopyText;
+using graphwin::CurveName;
+using graphwin::CurveUserValue;
+using graphwin::IdOf;
+using graphwin::PlotOf;
+
 HGRGRAPH graphOf(const ProfileWindow& w)
 {
-    return reinterpret_cast<HGRGRAPH>(static_cast<uintptr_t>(w.graph.graph));
-}
-
-HGRPLOT plotOf(uint32_t id)
-{
-    return reinterpret_cast<HGRPLOT>(static_cast<uintptr_t>(id));
-}
-
-uint32_t idOf(const void* handle)
-{
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle));
+    return graphwin::GraphOf(w.graph.graph);
 }
 
 void say(const char* what)
@@ -68,78 +66,10 @@ void say(const char* what)
     std::fprintf(stderr, "Vistrel Prime: line profile: %s\n", what);
 }
 
-// The record lives in the graph's first two slot words (its address is
-// wider than one word): the data callback finds it from the curve alone.
-void storeRecord(HGRGRAPH g, ProfileWindow* w)
-{
-    const auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(w));
-    GrGraphControl(g, GRC_SLOT | GRC_SET, 0, static_cast<LONG_PTR>(static_cast<int32_t>(bits & 0xFFFFFFFFu)), nullptr);
-    GrGraphControl(g, GRC_SLOT | GRC_SET, 1, static_cast<LONG_PTR>(static_cast<int32_t>(bits >> 32)), nullptr);
-}
-
-ProfileWindow* recordOf(HGRGRAPH g)
-{
-    int32_t low = 0, high = 0;
-    if (GrGraphControl(g, GRC_SLOT, 0, 0, &low) != GRE_OK || GrGraphControl(g, GRC_SLOT, 1, 0, &high) != GRE_OK)
-        return nullptr;
-    const uint64_t bits = static_cast<uint64_t>(static_cast<uint32_t>(low))
-        | (static_cast<uint64_t>(static_cast<uint32_t>(high)) << 32);
-    return reinterpret_cast<ProfileWindow*>(static_cast<uintptr_t>(bits));
-}
-
-void copyText(char* to, size_t size, const std::string& text)
-{
-    const size_t n = std::min(size - 1, text.size());
-    std::memcpy(to, text.data(), n);
-    to[n] = '\0';
-}
-
-void setName(uint32_t curve, const char* name)
-{
-    GrText block {};
-    if (GrPlotControl(plotOf(curve), GRP_NAME, 0, 0, &block) != GRE_OK)
-        return;
-    copyText(block.text, sizeof block.text, name);
-    GrPlotControl(plotOf(curve), GRP_NAME | GRC_SET, 0, 0, &block);
-}
-
-std::string nameOf(HGRPLOT curve)
-{
-    GrText block {};
-    if (GrPlotControl(curve, GRP_NAME, 0, 0, &block) != GRE_OK)
-        return {};
-    block.text[sizeof block.text - 1] = '\0';
-    return block.text;
-}
-
-int32_t userValue(HGRPLOT curve)
-{
-    int32_t v = 0;
-    GrPlotControl(curve, GRP_USERDATA, 0, 0, &v);
-    return v;
-}
-
 // The curves of the plot list, head first.
 std::vector<HGRPLOT> plotList(const ProfileWindow& w)
 {
-    std::vector<HGRPLOT> list;
-    const HGRGRAPH g = graphOf(w);
-    if (!g)
-        return list;
-    HGRPLOT cur = nullptr;
-    for (size_t guard = 0; guard < 64; ++guard) {
-        HGRPLOT next = nullptr;
-        if (GrGraphControl(g, GRC_NEXTPLOT, static_cast<LONG>(idOf(cur)), 0, &next) != GRE_OK || !next)
-            break;
-        list.push_back(next);
-        cur = next;
-    }
-    return list;
-}
-
-void moveToHead(const ProfileWindow& w, HGRPLOT curve)
-{
-    GrGraphControl(graphOf(w), GRC_TOPPLOT | GRC_SET, static_cast<LONG>(idOf(curve)), 0, nullptr);
+    return graphwin::PlotList(graphOf(w), kMostCurves);
 }
 
 void syncPlotOrder(ProfileWindow& w)
@@ -279,13 +209,7 @@ HWND graphControl(const ProfileWindow& w)
 
 RECT pictureRect(const ProfileWindow& w)
 {
-    RECT r = kDefaultPictureRect;
-    if (HWND control = graphControl(w)) {
-        RECT client {};
-        if (GetClientRect(control, &client) && client.right > client.left && client.bottom > client.top)
-            r = client;
-    }
-    return r;
+    return graphwin::PictureRect(graphControl(w));
 }
 
 // The mark position of the cursor formula without the odd/even step:
@@ -302,17 +226,6 @@ int markPosition(const RECT& plot, int index, int count)
 int& cursorIndex(ProfileWindow& w, int cursor)
 {
     return cursor == 0 ? w.profile.cursorX1 : w.profile.cursorX2;
-}
-
-// The graph control's top-left corner in the profile window's client
-// coordinates.
-POINT controlOrigin(const ProfileWindow& w, HWND control)
-{
-    RECT r {};
-    GetWindowRect(control, &r);
-    POINT p {r.left, r.top};
-    ScreenToClient(w.view.dialog, &p);
-    return p;
 }
 
 void fillRequest(const ProfileWindow& w, LONG code, int32_t user, GrPlotRequest& out)
@@ -363,7 +276,7 @@ void setDistanceTitle(ProfileWindow& w)
     const std::string unit = u.spatial ? u.distanceUnit : std::string(ProfileString(10011));
     char title[sizeof block.text];
     std::snprintf(title, sizeof title, ProfileString(10130), unit.c_str());
-    copyText(block.text, sizeof block.text, title);
+    CopyText(block.text, sizeof block.text, title);
     GrGraphControl(g, GRC_XLABEL | GRC_SET, 0, 0, &block);
 }
 
@@ -377,29 +290,17 @@ const char* ChannelName(int model, int channel)
     return ProfileString(10110 + 3 * (m - 1) + std::clamp(channel, 0, 2));
 }
 
-GraphView::~GraphView()
-{
-    if (graph)
-        GrGraphDestroy(reinterpret_cast<HGRGRAPH>(static_cast<uintptr_t>(graph)));
-}
-
 bool CreateProfileGraph(ProfileWindow& w)
 {
     if (w.graph.graph)
         return true;
-    GrGraph tmpl {};
-    GrGraphTemplate(&tmpl);
-    copyText(tmpl.title.text, sizeof tmpl.title.text, ProfileString(10010));
-    copyText(tmpl.xLabel.text, sizeof tmpl.xLabel.text, ProfileString(10011));
-    copyText(tmpl.yLabel.text, sizeof tmpl.yLabel.text, ProfileString(10115));
-    copyText(tmpl.legend.text, sizeof tmpl.legend.text, ProfileString(10005));
-    const HGRGRAPH g = GrGraphCreate(&tmpl);
+    const HGRGRAPH g = graphwin::CreateGraph(
+        &w, ProfileString(10010), ProfileString(10011), ProfileString(10115), ProfileString(10005));
     if (!g) {
         say("the graph cannot be made (no memory)");
         return false;
     }
-    w.graph.graph = idOf(g);
-    storeRecord(g, &w);
+    w.graph.graph = IdOf(g);
     const bool colour = w.profile.channels >= 3;
     const int curves = colour ? 3 : 1;
     constexpr COLORREF kLive[3] = {kRed, kGreen, kBlue};
@@ -407,35 +308,17 @@ bool CreateProfileGraph(ProfileWindow& w)
     GrPlot templates[3] {};
     bool made = true;
     for (int c = 0; c < curves && made; ++c) {
-        const HGRPLOT p = GrPlotCreate(g, nullptr);
+        const HGRPLOT p = graphwin::AddCurve(g, ProfileString(kCurveNames[0][c]), kLive[c], c,
+            w.channelShown[static_cast<size_t>(c)], &ProfileDataProc, &templates[c]);
         if (!p) {
             made = false;
             break;
         }
-        GrPlot& rec = templates[c];
-        GrPlotControl(p, GRP_RECORD, 0, reinterpret_cast<LONG_PTR>(&rec), nullptr);
-        copyText(rec.name.text, sizeof rec.name.text, ProfileString(kCurveNames[0][c]));
-        rec.name.colour = kLive[c];
-        rec.lineStyle = PS_SOLID;
-        // No markers on the curve; the legend shows its colour in a square.
-        rec.marker = GR_MARKER_SQUARE;
-        rec.markerMode = GRM_NONE;
-        rec.autoX = rec.autoY = 1;
-        rec.userData[0] = c;
-        rec.enabled = 1;
-        rec.visible = w.channelShown[static_cast<size_t>(c)] ? 1 : 0;
-        GrPlotControl(p, GRP_RECORD | GRC_SET, 0, reinterpret_cast<LONG_PTR>(&rec), nullptr);
-        GrPlotControl(p, GRP_CALLBACK | GRC_SET, 0, 0, reinterpret_cast<void*>(&ProfileDataProc));
-        w.graph.live[static_cast<size_t>(c)] = idOf(p);
+        w.graph.live[static_cast<size_t>(c)] = IdOf(p);
     }
     for (int c = 0; c < curves && made; ++c) {
-        const HGRPLOT p = GrPlotCreate(g, nullptr);
-        if (!p) {
-            made = false;
-            break;
-        }
         GrPlot rec = templates[c];
-        copyText(rec.name.text, sizeof rec.name.text, ProfileString(kCurveNames[0][3 + c]));
+        CopyText(rec.name.text, sizeof rec.name.text, ProfileString(kCurveNames[0][3 + c]));
         rec.name.colour = frozenColours[c];
         rec.lineStyle = static_cast<uint16_t>(rec.lineStyle | kFrozenStyle);
         rec.userData[0] = kFrozenBit + c;
@@ -443,9 +326,12 @@ bool CreateProfileGraph(ProfileWindow& w)
         // zeros would otherwise stretch the value axis down to 0.
         rec.visible = 0;
         rec.enabled = 0;
-        GrPlotControl(p, GRP_RECORD | GRC_SET, 0, reinterpret_cast<LONG_PTR>(&rec), nullptr);
-        GrPlotControl(p, GRP_CALLBACK | GRC_SET, 0, 0, reinterpret_cast<void*>(&ProfileDataProc));
-        w.graph.frozen[static_cast<size_t>(c)] = idOf(p);
+        const HGRPLOT p = graphwin::AddCurveFrom(g, rec, &ProfileDataProc);
+        if (!p) {
+            made = false;
+            break;
+        }
+        w.graph.frozen[static_cast<size_t>(c)] = IdOf(p);
     }
     if (!made) {
         say("the graph's curves cannot be made (no memory)");
@@ -485,9 +371,9 @@ void NameCurves(ProfileWindow& w)
         return;
     for (size_t c = 0; c < 3; ++c) {
         if (w.graph.live[c])
-            setName(w.graph.live[c], ProfileString(kCurveNames[m - 1][c]));
+            graphwin::SetCurveName(w.graph.live[c], ProfileString(kCurveNames[m - 1][c]));
         if (w.graph.frozen[c])
-            setName(w.graph.frozen[c], ProfileString(kCurveNames[m - 1][3 + c]));
+            graphwin::SetCurveName(w.graph.frozen[c], ProfileString(kCurveNames[m - 1][3 + c]));
     }
 }
 
@@ -495,7 +381,7 @@ std::string LiveCurveName(const ProfileWindow& w, int channel)
 {
     if (channel < 0 || channel > 2 || !w.graph.live[static_cast<size_t>(channel)])
         return {};
-    return nameOf(plotOf(w.graph.live[static_cast<size_t>(channel)]));
+    return CurveName(PlotOf(w.graph.live[static_cast<size_t>(channel)]));
 }
 
 bool LiveCurveShown(const ProfileWindow& w, int channel)
@@ -510,16 +396,15 @@ void SetLiveCurveShown(ProfileWindow& w, int channel, bool shown)
     if (channel < 0 || channel > 2)
         return;
     w.channelShown[static_cast<size_t>(channel)] = shown;
-    if (const uint32_t curve = w.graph.live[static_cast<size_t>(channel)])
-        GrPlotControl(plotOf(curve), GRP_VISIBLE | GRC_SET, shown ? 1 : 0, 0, nullptr);
+    graphwin::ShowCurve(w.graph.live[static_cast<size_t>(channel)], shown);
 }
 
 void SetFrozenCurvesShown(ProfileWindow& w, bool shown)
 {
     for (const uint32_t curve : w.graph.frozen)
         if (curve) {
-            GrPlotControl(plotOf(curve), GRP_VISIBLE | GRC_SET, shown ? 1 : 0, 0, nullptr);
-            GrPlotControl(plotOf(curve), GRP_ENABLED | GRC_SET, shown ? 1 : 0, 0, nullptr);
+            graphwin::ShowCurve(curve, shown);
+            GrPlotControl(PlotOf(curve), GRP_ENABLED | GRC_SET, shown ? 1 : 0, 0, nullptr);
         }
 }
 
@@ -534,29 +419,20 @@ void SetCalibratedAxis(ProfileWindow& w, int axis, bool on)
 
 void RotateCurves(ProfileWindow& w)
 {
-    const std::vector<HGRPLOT> list = plotList(w);
-    if (list.size() < 3)
-        return;
-    moveToHead(w, list[2]);
-    syncPlotOrder(w);
+    if (graphwin::RotateCurves(graphOf(w), kMostCurves))
+        syncPlotOrder(w);
 }
 
 std::vector<int> CurvePlotOrder(const ProfileWindow& w)
 {
-    std::vector<int> order;
-    for (HGRPLOT curve : plotList(w))
-        order.push_back(userValue(curve));
-    return order;
+    return graphwin::PlotOrder(graphOf(w), kMostCurves);
 }
 
 // ---- Cursors ----------------------------------------------------------------------------------
 
 RECT ProfilePlotRect(const ProfileWindow& w)
 {
-    int32_t r[4] = {};
-    if (!w.graph.graph || GrGraphControl(graphOf(w), GRC_PLOTRECT, 0, 0, r) != GRE_OK)
-        return {};
-    return RECT {r[0], r[1], r[2], r[3]};
+    return graphwin::PlotRect(w.graph.graph);
 }
 
 int CursorMarkX(const RECT& plot, int index, int count, int cursor)
@@ -587,6 +463,33 @@ void DrawCursorMark(ProfileWindow& w, HDC dc, int cursor)
     DeleteObject(pen);
 }
 
+namespace {
+
+// The range cursors X1 and X2 on the samples, for the mouse.
+struct RangeCursors {
+    ProfileWindow& w;
+    RECT plot;
+    int n;
+
+    bool hoverable() const { return true; }
+    int markX(int j) const { return markPosition(plot, cursorIndex(w, j), n) - plot.left; }
+    void draw(HDC dc, int j) { DrawCursorMark(w, dc, j); }
+    void moveTo(int j, int x)
+    {
+        const double at = static_cast<double>(x) * (n - 1) / static_cast<double>(plot.right - plot.left);
+        cursorIndex(w, j) = static_cast<int>(std::clamp(std::trunc(at + 0.5), 0.0, static_cast<double>(n - 1)));
+    }
+    void moved()
+    {
+        ComputeRangeStats(w.profile, StatsChannel(w.profile), w.profile.rangeStats);
+        UpdateStatsPanel(w);
+    }
+    void grabbed(int j) { InvalidateRangeCursors(w, j == 0 ? 1 : 2); }
+    void released() { DrawRangeCursors(w); }
+};
+
+} // namespace
+
 int GraphCursorMouse(ProfileWindow& w, UINT message, POINT client)
 {
     if (!w.graph.graph || w.tableShown || w.displayMode != 2 || !w.view.dialog)
@@ -596,68 +499,8 @@ int GraphCursorMouse(ProfileWindow& w, UINT message, POINT client)
     const int n = w.profile.sampleCount;
     if (!control || n < 1 || plot.right <= plot.left)
         return 0;
-    const POINT origin = controlOrigin(w, control);
-    GraphView& v = w.graph;
-    switch (message) {
-    case WM_MOUSEMOVE:
-        if (!v.dragging) {
-            v.hovered = 0;
-            if (client.y >= plot.top + origin.y && client.y <= plot.bottom + origin.y)
-                for (int j = 0; j < 2 && !v.hovered; ++j)
-                    if (std::abs(client.x - (markPosition(plot, cursorIndex(w, j), n) + origin.x)) <= 5)
-                        v.hovered = j + 1;
-            if (!v.hovered)
-                return 0;
-            SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
-            return 1;
-        }
-        {
-            const int j = v.hovered - 1;
-            // The window paints the graph into the control's place (the
-            // control itself stays hidden): the marks are drawn there, in
-            // the control's pixels.
-            HDC dc = GetDC(w.view.dialog);
-            SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
-            DrawCursorMark(w, dc, j);
-            const double at = static_cast<double>(client.x - plot.left - origin.x) * (n - 1)
-                / static_cast<double>(plot.right - plot.left);
-            const int index = static_cast<int>(std::clamp(std::trunc(at + 0.5), 0.0, static_cast<double>(n - 1)));
-            cursorIndex(w, j) = index;
-            DrawCursorMark(w, dc, j);
-            ReleaseDC(w.view.dialog, dc);
-            ComputeRangeStats(w.profile, StatsChannel(w.profile), w.profile.rangeStats);
-            UpdateStatsPanel(w);
-            SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
-        }
-        return 1;
-    case WM_LBUTTONDOWN: {
-        if (!v.hovered)
-            return 0;
-        SetCapture(w.view.dialog);
-        POINT corner[2] = {{plot.left, plot.top}, {plot.right + 1, plot.bottom}};
-        ClientToScreen(control, &corner[0]);
-        ClientToScreen(control, &corner[1]);
-        const RECT confine {corner[0].x, corner[0].y, corner[1].x, corner[1].y};
-        KsClipCursor(&confine);
-        v.dragging = true;
-        InvalidateRangeCursors(w, v.hovered == 1 ? 1 : 2);
-        return 1;
-    }
-    case WM_LBUTTONUP:
-    case WM_CAPTURECHANGED:
-        // A drag whose capture another window took ends where it is, so
-        // that the next move without the button does not drag on.
-        if (!v.dragging)
-            return 0;
-        v.dragging = false;
-        DrawRangeCursors(w);
-        if (message == WM_LBUTTONUP)
-            ReleaseCapture();
-        KsClipCursor(nullptr);
-        return 1;
-    default:
-        return 0;
-    }
+    RangeCursors cursors {w, plot, n};
+    return graphwin::CursorMouse(w.view.dialog, control, plot, w.graph, message, client, cursors);
 }
 
 bool GraphCursorHovered(const ProfileWindow& w)
@@ -682,9 +525,7 @@ void PaintProfileGraph(ProfileWindow& w, HDC dc, const RECT& rect)
     }
     if (!w.graph.graph) {
         // A free-form path not drawn yet: an empty, framed area.
-        RECT r = rect;
-        FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-        KsDrawEdge(dc, &r, EDGE_ETCHED, BF_RECT);
+        graphwin::PaintEmptyArea(dc, rect);
         return;
     }
     GrGraphPaint(graphOf(w), dc, &rect, nullptr, 1);
@@ -729,11 +570,7 @@ bool PrintProfileAs(ProfileWindow& w, bool table, bool ask)
     }
     if (!w.graph.graph)
         return false;
-    HWND owner = w.view.dialog ? w.view.dialog : w.mainWindow;
-    if (ask)
-        gpmPrintGraph(owner, graphOf(w));
-    else
-        gpmPrintGraphEx(owner, graphOf(w), 0);
+    graphwin::PrintGraph(w.graph.graph, w.view.dialog ? w.view.dialog : w.mainWindow, ask);
     return true;
 }
 
@@ -848,128 +685,47 @@ const VtDlgTemplate kOrderTemplate
     = {nullptr, kOrderDialog, "ラインプロファイル表示の順序", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 30,
         30, 190, 98, kOrderItems, static_cast<int>(sizeof kOrderItems / sizeof kOrderItems[0]), "MS Sans Serif", 8};
 
-ProfileWindow* dialogRecord(HWND dialog)
-{
-    return reinterpret_cast<ProfileWindow*>(GetWindowLongPtr(dialog, DWLP_USER));
-}
-
-std::string listText(HWND dialog, int index)
-{
-    const auto length = SendDlgItemMessage(dialog, kOrderList, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
-    if (length < 0)
-        return {};
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    SendDlgItemMessage(
-        dialog, kOrderList, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
-    text.resize(std::strlen(text.c_str()));
-    return text;
-}
-
-void updateOrderButtons(HWND dialog)
-{
-    const auto selected = SendDlgItemMessage(dialog, kOrderList, LB_GETCURSEL, 0, 0);
-    EnableWindow(GetDlgItem(dialog, kOrderForward), selected == 1 || selected == 2);
-    EnableWindow(GetDlgItem(dialog, kOrderBack), selected == 0 || selected == 1);
-}
-
-void moveEntry(HWND dialog, int by)
-{
-    const auto selected = static_cast<int>(SendDlgItemMessage(dialog, kOrderList, LB_GETCURSEL, 0, 0));
-    const int count = static_cast<int>(SendDlgItemMessage(dialog, kOrderList, LB_GETCOUNT, 0, 0));
-    const int to = selected + by;
-    if (selected < 0 || to < 0 || to >= count)
-        return;
-    const std::string text = listText(dialog, selected);
-    SendDlgItemMessage(dialog, kOrderList, LB_DELETESTRING, static_cast<WPARAM>(selected), 0);
-    SendDlgItemMessage(
-        dialog, kOrderList, LB_INSERTSTRING, static_cast<WPARAM>(to), reinterpret_cast<LPARAM>(text.c_str()));
-    SendDlgItemMessage(dialog, kOrderList, LB_SETCURSEL, static_cast<WPARAM>(to), 0);
-    updateOrderButtons(dialog);
-}
-
 // The curve named `name` among live 0, 1, 2 and frozen 0, 1, 2, first
 // match; null when none is.
 HGRPLOT curveNamed(const ProfileWindow& w, const std::string& name)
 {
     for (const auto* set : {&w.graph.live, &w.graph.frozen})
         for (const uint32_t curve : *set)
-            if (curve && nameOf(plotOf(curve)) == name)
-                return plotOf(curve);
+            if (curve && CurveName(PlotOf(curve)) == name)
+                return PlotOf(curve);
     return nullptr;
 }
 
-void applyOrder(HWND dialog, ProfileWindow& w)
-{
-    const int count = static_cast<int>(SendDlgItemMessage(dialog, kOrderList, LB_GETCOUNT, 0, 0));
-    std::vector<std::string> entries;
-    for (int i = 0; i < count; ++i)
-        entries.push_back(listText(dialog, i));
-    for (const std::string& e : entries)
-        if (HGRPLOT curve = curveNamed(w, e + ProfileString(10060)))
-            moveToHead(w, curve);
-    for (const std::string& e : entries)
-        if (HGRPLOT curve = curveNamed(w, e))
-            moveToHead(w, curve);
-    syncPlotOrder(w);
-}
+// The profile's curves in the order dialog.
+struct ProfileCurveOrderKind {
+    using Record = ProfileWindow;
+    static constexpr int kList = kOrderList;
+    static constexpr int kForward = kOrderForward;
+    static constexpr int kBack = kOrderBack;
+    static constexpr const char* kSection = vtprof::kSection;
 
-void savePlacement(HWND dialog, const ProfileWindow* w)
-{
-    SaveWindowPlacement(dialog, w ? w->mainWindow : nullptr, kSection, "OrderWinPos");
-}
+    // The first three curves of the plot list.
+    static std::vector<std::string> names(const ProfileWindow& w)
+    {
+        std::vector<std::string> names;
+        const std::vector<HGRPLOT> list = plotList(w);
+        for (size_t i = 0; i < list.size() && i < 3; ++i)
+            names.push_back(CurveName(list[i]));
+        return names;
+    }
 
-INT_PTR orderProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    switch (message) {
-    case WM_INITDIALOG: {
-        SetWindowLongPtr(dialog, DWLP_USER, lParam);
-        auto* w = reinterpret_cast<ProfileWindow*>(lParam);
-        if (w) {
-            const std::vector<HGRPLOT> list = plotList(*w);
-            for (size_t i = 0; i < list.size() && i < 3; ++i) {
-                const std::string name = nameOf(list[i]);
-                SendDlgItemMessage(dialog, kOrderList, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
-            }
-        }
-        EnableWindow(GetDlgItem(dialog, kOrderForward), FALSE);
-        EnableWindow(GetDlgItem(dialog, kOrderBack), FALSE);
-        RestoreWindowPlacement(dialog, w ? w->mainWindow : nullptr, kSection, "OrderWinPos");
-        return TRUE;
+    // Each entry's frozen curve, then its live one, to the head of the list.
+    static void apply(ProfileWindow& w, const std::vector<std::string>& entries)
+    {
+        for (const std::string& e : entries)
+            if (HGRPLOT curve = curveNamed(w, e + ProfileString(10060)))
+                graphwin::MoveToHead(graphOf(w), curve);
+        for (const std::string& e : entries)
+            if (HGRPLOT curve = curveNamed(w, e))
+                graphwin::MoveToHead(graphOf(w), curve);
+        syncPlotOrder(w);
     }
-    case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case kOrderList:
-            if (HIWORD(wParam) == LBN_SELCHANGE) {
-                updateOrderButtons(dialog);
-            } else if (HIWORD(wParam) == LBN_SELCANCEL) {
-                EnableWindow(GetDlgItem(dialog, kOrderForward), FALSE);
-                EnableWindow(GetDlgItem(dialog, kOrderBack), FALSE);
-            }
-            return TRUE;
-        case kOrderForward:
-            moveEntry(dialog, -1);
-            return TRUE;
-        case kOrderBack:
-            moveEntry(dialog, 1);
-            return TRUE;
-        case IDOK:
-            if (ProfileWindow* w = dialogRecord(dialog)) {
-                applyOrder(dialog, *w);
-                savePlacement(dialog, w);
-            }
-            EndDialog(dialog, 1);
-            return TRUE;
-        case IDCANCEL:
-            savePlacement(dialog, dialogRecord(dialog));
-            EndDialog(dialog, 0);
-            return TRUE;
-        default:
-            return FALSE;
-        }
-    default:
-        return FALSE;
-    }
-}
+};
 
 } // namespace
 
@@ -997,16 +753,9 @@ using namespace vtprof;
 // or frozen values.
 PFX_EXPORT(LONG, ProfileDataProc, (LONG code, HGRPLOT curve, GrPlotRequest* out), (code, curve, out), 0)
 {
-    if (!out || (code != GRQ_RANGE && code != GRQ_DATA && code != GRQ_RELEASE))
-        return 0;
-    HGRGRAPH graph = nullptr;
-    if (GrPlotControl(curve, GRP_GRAPH, 0, 0, &graph) != GRE_OK)
-        return 0;
-    const ProfileWindow* w = recordOf(graph);
-    if (!w || w->graph.graph != idOf(graph))
-        return 0;
-    fillRequest(*w, code, userValue(curve), *out);
+    if (const ProfileWindow* w = graphwin::RecordOfRequest<ProfileWindow>(code, curve, out))
+        fillRequest(*w, code, CurveUserValue(curve), *out);
     return 0;
 }
 
-PFX_DIALOG_EXPORT(ProfileOrderDlgProc, orderProcedure)
+PFX_DIALOG_EXPORT(ProfileOrderDlgProc, graphwin::CurveOrderProcedure<vtprof::ProfileCurveOrderKind>)

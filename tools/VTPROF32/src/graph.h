@@ -6,6 +6,8 @@
 #ifndef VTPROF32_GRAPH_H
 #define VTPROF32_GRAPH_H
 
+#include "graphwin/graph.h"
+
 #include <vtsys/windows.h>
 
 #include <array>
@@ -18,17 +20,9 @@ namespace vtprof {
 struct ProfileWindow;
 
 // What the graph keeps beside the record.  The graph goes with it.
-struct GraphView {
-    GraphView() = default;
-    GraphView(const GraphView&) = delete;
-    GraphView& operator=(const GraphView&) = delete;
-    ~GraphView();
-
-    uint32_t graph = 0;                // the graph library's handle; 0 none
+struct GraphView : graphwin::GraphState {
     std::array<uint32_t, 3> live {};   // the live curves of channels 0, 1, 2 (one for grey images)
     std::array<uint32_t, 3> frozen {}; // the frozen curves
-    int hovered = 0;                   // the range cursor under the mouse: 0 none, 1 X1, 2 X2
-    bool dragging = false;             // a range cursor is being dragged
     bool tableFailed = false;          // the data table could not be built: its area says so
 };
 

@@ -6,9 +6,9 @@
 #include "prof.h"
 
 #include "corimg.h"
+#include "kspfx/settingsection.h"
 #include "vtproto/appmsg.h"
 #include "vtproto/apprequest.h"
-#include "vtutil/settings.h"
 
 #include <vtsys/winuser.h>
 
@@ -22,29 +22,9 @@ namespace vtprof {
 
 namespace {
 
-constexpr REGSAM kReadAccess = 0x20019;
 // The message an image window gets after its pixels changed, which the
 // client procedure sees as the window's own.
 constexpr UINT kImageRedrawn = 0x403;
-constexpr REGSAM kWriteAccess = 0x20006;
-
-// The settings section, open for one read or write.
-class Settings {
-public:
-    Settings(HWND mainWindow, REGSAM access)
-        : m_handle(OpenSetting(mainWindow, 1, access))
-    {
-    }
-    ~Settings() { CloseSetting(m_handle); }
-    Settings(const Settings&) = delete;
-    Settings& operator=(const Settings&) = delete;
-
-    int get(const char* key, int fallback) const { return GetSettingInt(kSection, key, fallback, m_handle); }
-    void set(const char* key, int value) const { SetSettingInt(kSection, key, value, m_handle); }
-
-private:
-    SettingHandle* m_handle;
-};
 
 // The visible part of `window`'s image: its client rectangle in image
 // coordinates, clipped to the image.
@@ -80,7 +60,7 @@ ProfileTool& tool()
 // ---- The task ----------------------------------------------------------------------------
 
 ProfileTask::ProfileTask(HWND mainWindow)
-    : CkPluginTask(mainWindow, kSection)
+    : RecordTask(mainWindow, kSection)
 {
 }
 
@@ -88,11 +68,6 @@ ProfileTask::~ProfileTask()
 {
     closeAll();
     UnregisterClient();
-}
-
-ProfileWindow* ProfileTask::at(int slot) const
-{
-    return slot >= 0 && slot < kMaxProfiles ? m_table[static_cast<size_t>(slot)] : nullptr;
 }
 
 ProfileWindow* ProfileTask::forWindow(HWND window) const
@@ -108,7 +83,7 @@ ProfileWindow* ProfileTask::forWindow(HWND window) const
 
 void ProfileTask::readLibrarySettings()
 {
-    const Settings s(MainWindow(), kReadAccess);
+    const pfx::SettingsSection s(MainWindow(), kSection, pfx::SettingsSection::kRead);
     fileBits = static_cast<WORD>(s.get("SaveHeader", 0));
     displayMode = static_cast<WORD>(s.get("Display", 2));
     transferBits = static_cast<WORD>(s.get("DDESaveHeader", 0));
@@ -116,7 +91,7 @@ void ProfileTask::readLibrarySettings()
 
 void ProfileTask::writeSettings(const ProfileWindow& w)
 {
-    const Settings s(MainWindow(), kWriteAccess);
+    const pfx::SettingsSection s(MainWindow(), kSection, pfx::SettingsSection::kWrite);
     const ProfileRecord& r = w.profile;
     s.set("SaveHeader", fileBits);
     s.set("Display", displayMode);
@@ -145,31 +120,24 @@ int ProfileTask::open(bool record, std::string* why)
         m_current = existing->slot;
         return 1;
     }
-    const auto freeSlot = std::find(m_table.begin(), m_table.end(), nullptr);
-    if (freeSlot == m_table.end()) {
+    const int slot = freeSlot();
+    if (slot < 0) {
         if (why)
             *why = "all " + std::to_string(kMaxProfiles) + " profiles are open";
         return 0;
     }
-    const int slot = static_cast<int>(freeSlot - m_table.begin());
-    if (GetClientId() < 0) {
-        commaFlag = IsCommaDecimalPt(mainWindow) ? 0x800 : 0;
-        RegisterClient(CLIENT_TYPE_FOLLOWS, &ProfileClientProc);
-    }
+    followImages(&ProfileClientProc);
     readLibrarySettings();
-    auto* w = new (std::nothrow) ProfileWindow;
+    ProfileWindow* w = newRecord(slot, window);
     if (!w) {
         if (why)
             *why = "there is no memory for the profile";
         return 0;
     }
-    w->mainWindow = mainWindow;
-    w->imageWindow = window;
-    w->slot = slot;
     w->displayMode = displayMode;
     ProfileRecord& r = w->profile;
     {
-        const Settings s(mainWindow, kReadAccess);
+        const pfx::SettingsSection s(mainWindow, kSection, pfx::SettingsSection::kRead);
         const int geometry = s.get("ProfileType", static_cast<int>(ProfileGeometry::Line));
         r.geometry = geometry == static_cast<int>(ProfileGeometry::Circle) ? ProfileGeometry::Circle
             : geometry == static_cast<int>(ProfileGeometry::FreeForm)      ? ProfileGeometry::FreeForm
@@ -221,8 +189,7 @@ int ProfileTask::open(bool record, std::string* why)
     }
     if (record)
         pfx::Record(mainWindow, "VtProfCreate()");
-    m_current = slot;
-    m_table[static_cast<size_t>(slot)] = w;
+    place(slot, w);
     if (!CreateProfileWindow(*this, *w)) {
         close(w);
         if (why)
@@ -249,30 +216,14 @@ void ProfileTask::close(ProfileWindow* w)
 {
     if (!w)
         return;
-    if (w->view.dialog && IsWindow(w->view.dialog)) {
-        // The window's end closes the record; an end the program brings
-        // about (the image closed, the tools closed) records nothing.
-        ++w->view.quiet;
-        DestroyProfileWindow(*w);
+    if (endWithWindow(*w))
         return;
-    }
     writeSettings(*w);
     w->overlay.suppressed = true;
     InvalidateProfileOverlay(*w);
     DestroyProfileGraph(*w);
-    for (ProfileWindow*& slot : m_table)
-        if (slot == w)
-            slot = nullptr;
-    if (m_current >= 0 && !at(m_current))
-        m_current = -1;
+    forget(w);
     delete w;
-}
-
-void ProfileTask::closeAll()
-{
-    for (ProfileWindow* w : m_table)
-        close(w);
-    m_current = -1;
 }
 
 // Moves a path by (dx, dy) pixels, kept inside the image: the arrow keys.
@@ -355,13 +306,6 @@ int ProfileTask::ClientProc(HWND window, int, int flag, UINT event, WPARAM wPara
         if (ProfileWindow* w = forWindow(window); w && w->autoUpdate)
             recompute(*w);
         return 0;
-    case TE_IMAGE_CLOSED:
-        close(forWindow(window));
-        return 0;
-    case TE_APP_EXIT:
-        closeAll();
-        UnregisterClient();
-        return 0;
     case TE_AOI_CHANGED:
         mouseSuspended = wParam == REQ_SET_AOI && lParam == 0;
         return 0;
@@ -378,13 +322,8 @@ int ProfileTask::ClientProc(HWND window, int, int flag, UINT event, WPARAM wPara
         }
         return 0;
     }
-    case TE_CLOSE_TOOLS:
-        closeAll();
-        return 0;
-    case TE_HELP_CONTEXT:
-        pfx::AnswerHelpContext(lParam, kHelpContext);
-        return 0;
     default:
+        answerCommonEvent(window, event, lParam, kHelpContext);
         return 0;
     }
 }

@@ -10,6 +10,9 @@
 #define VTPROF32_PROF_H
 
 #include "graph.h"
+#include "graphwin/output.h"
+#include "graphwin/recordtask.h"
+#include "graphwin/report.h"
 #include "kspfx/tool.h"
 #include "overlay.h"
 #include "pathedit.h"
@@ -25,25 +28,10 @@ inline constexpr int kMaxProfiles = 20;
 inline constexpr const char* kSection = "LineProfile";
 inline constexpr int kHelpContext = 137;
 
-// Output flags of VtProfSave and of the output commands.
-enum : unsigned {
-    kAppend = 0x1,
-    kStats = 0x2,
-    kData = 0x4,
-    kStatsOrRange = 0x8,
-    kClipboard = 0x10,
-    kTable = 0x40,
-    kGraph = 0x80,
-    kHeader = 0x100,
-    kLegend = 0x200,
-    kXAxis = 0x400,
-    kCoords = 0x800,
-    kDde = 0x1000,
-    kPrinter = 0x4000,
-};
-
-// The answer of a file that cannot be written.
-inline constexpr int kFileError = -992;
+// Output flags of VtProfSave and of the output commands, and the answer of a
+// file that cannot be written.
+using namespace graphwin::output_flags;
+using graphwin::kFileError;
 
 class ProfileTool;
 
@@ -65,29 +53,22 @@ struct ProfileWindow {
 };
 
 // The task: the table of records and the library's state beside it.
-class ProfileTask : public CkPluginTask {
+class ProfileTask : public graphwin::RecordTask<ProfileWindow, kMaxProfiles> {
 public:
     explicit ProfileTask(HWND mainWindow);
     ~ProfileTask() override;
 
-    BOOL OnShowTaskDlg(BOOL) override { return FALSE; }
     int ClientProc(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam) override;
 
     // The menu item and VtProfCreate: the record of the active image, made
     // when there is none.  1 when the active image has a record afterwards,
     // 0 otherwise; `why` says what stood in the way.
     int open(bool record, std::string* why);
-    // The record of slot `slot`, null when the slot is empty or outside.
-    ProfileWindow* at(int slot) const;
-    ProfileWindow* current() const { return at(m_current); }
-    int currentSlot() const { return m_current; }
-    void select(int slot) { m_current = slot; }
     // The record of the image `window` shows (0: the active image).
-    ProfileWindow* forWindow(HWND window) const;
+    ProfileWindow* forWindow(HWND window) const override;
     // Ends a record as its window's end would: settings written, buffers
     // freed, its slot cleared.
-    void close(ProfileWindow* record);
-    void closeAll();
+    void close(ProfileWindow* record) override;
     // Samples the profile again and its statistics; a fault is said on the
     // error output (the values are then cleared).
     ProfileFault recompute(ProfileWindow& record);
@@ -98,7 +79,6 @@ public:
     WORD fileBits = 0;     // "SaveHeader": header, legend, axis, coordinates of files
     WORD transferBits = 0; // "DDESaveHeader": the same and statistics for transfers
     WORD displayMode = 2;  // "Display": the statistics panel of new records
-    WORD commaFlag = 0;    // 0x800 when numbers use a decimal comma
     bool mouseSuspended = false;
     RECT remembered {-1, -1, -1, -1}; // the last path set in any profile
     std::string outputFolder;
@@ -108,9 +88,6 @@ public:
 private:
     void readLibrarySettings();
     void writeSettings(const ProfileWindow& record);
-
-    std::array<ProfileWindow*, kMaxProfiles> m_table {};
-    int m_current = -1;
 };
 
 class ProfileTool : public pfx::TaskTool<ProfileTask> {
@@ -124,10 +101,10 @@ public:
     // The report object, registered once the interface gave it a handle,
     // and given back when the library goes (its handler goes with it).
     void registerReport();
-    LONG reportObject() const { return m_report; }
+    LONG reportObject() const { return m_report.handle(); }
 
 private:
-    LONG m_report = 0;
+    graphwin::PictureReport m_report;
 };
 
 ProfileTool& tool();

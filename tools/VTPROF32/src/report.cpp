@@ -11,10 +11,6 @@
 #include <vtsys/winbase.h>
 #include <vtsys/winuser.h>
 
-#include <algorithm>
-#include <cstring>
-#include <string>
-
 VT_EXPORT HGLOBAL WINAPI ProfileReportHandler(const RptObjRequest* request, HWND owner);
 
 namespace vtprof {
@@ -25,68 +21,17 @@ constexpr const char* kItemName = "Profile Chart";
 constexpr const char* kMenuText = "ﾗｲﾝﾌﾟﾛﾌｧｲﾙ(&P)";
 constexpr const char* kTitle = "ﾗｲﾝﾌﾟﾛﾌｧｲﾙﾁｬｰﾄ";
 
-void* reportEntry(const char* name, bool load = true)
-{
-    HMODULE m = GetModuleHandle("VTRPT32");
-    if (!m && load)
-        m = LoadLibrary("VTRPT32");
-    return m ? reinterpret_cast<void*>(GetProcAddress(m, name)) : nullptr;
-}
-
-void copyText(char* to, size_t size, const char* text)
-{
-    const size_t n = std::min(size - 1, std::strlen(text));
-    std::memcpy(to, text, n);
-    to[n] = '\0';
-}
-
-HGLOBAL textBlock(const char* text)
-{
-    const size_t size = std::strlen(text) + 1;
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE | GMEM_ZEROINIT, size);
-    if (!block)
-        return nullptr;
-    if (void* p = GlobalLock(block)) {
-        std::memcpy(p, text, size);
-        GlobalUnlock(block);
-        return block;
-    }
-    GlobalFree(block);
-    return nullptr;
-}
-
 } // namespace
 
 ProfileTool::~ProfileTool()
 {
     dropTask();
-    if (m_report > 0)
-        if (auto drop = reinterpret_cast<decltype(&UnregisterRptObject)>(reportEntry("UnregisterRptObject", false)))
-            drop(m_report);
+    m_report.unregister();
 }
 
 void ProfileTool::registerReport()
 {
-    if (m_report > 0)
-        return;
-    auto registerObject = reinterpret_cast<decltype(&RegisterRptObject)>(reportEntry("RegisterRptObject"));
-    auto registerHandler
-        = reinterpret_cast<decltype(&RegisterRptObjectHandler)>(reportEntry("RegisterRptObjectHandler"));
-    if (!registerObject || !registerHandler)
-        return;
-    RptObjectDesc desc {};
-    desc.itemCount = 1;
-    copyText(desc.items[0].name, sizeof desc.items[0].name, kItemName);
-    copyText(desc.items[0].menuText, sizeof desc.items[0].menuText, kMenuText);
-    copyText(desc.items[0].description, sizeof desc.items[0].description, kTitle);
-    desc.items[0].kind = RPT_KIND_PICTURE;
-    const LONG object = registerObject(&desc);
-    // A negative answer is the interface's refusal, not a handle: the
-    // object is not registered and the next start tries again.
-    if (object <= 0)
-        return;
-    m_report = object;
-    registerHandler(object, &ProfileReportHandler, MainWindow(), 0, 0);
+    m_report.registerItem(MainWindow(), kItemName, kMenuText, kTitle, &ProfileReportHandler);
 }
 
 } // namespace vtprof
@@ -99,19 +44,13 @@ using namespace vtprof;
 PFX_EXPORT(HGLOBAL, ProfileReportHandler, (const RptObjRequest* request, [[maybe_unused]] HWND owner), (request, owner),
     nullptr)
 {
-    if (!request)
-        return nullptr;
-    ProfileTask* task = tool().task(false);
+    ProfileTask* task = request ? tool().task(false) : nullptr;
     ProfileWindow* record = task ? task->forWindow(nullptr) : nullptr;
-    if (!record)
-        return nullptr;
-    if (request->request == RPTREQ_AVAILABLE)
-        return reinterpret_cast<HGLOBAL>(static_cast<intptr_t>(1));
-    if (request->format == CF_TEXT)
-        return textBlock(kItemName);
-    HWND before = GetActiveWindow();
-    HGLOBAL picture = ProfileGraphPicture(*record);
-    if (before && GetActiveWindow() != before)
-        BringWindowToTop(before);
-    return picture;
+    return graphwin::AnswerPictureRequest(request, record != nullptr, kItemName, [&] {
+        HWND before = GetActiveWindow();
+        HGLOBAL picture = ProfileGraphPicture(*record);
+        if (before && GetActiveWindow() != before)
+            BringWindowToTop(before);
+        return picture;
+    });
 }

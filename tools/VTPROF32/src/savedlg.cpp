@@ -46,78 +46,13 @@ const VtDlgTemplate kSaveTemplate = {"SaveTemplate", 0, "", WS_CHILD | WS_VISIBL
 const vtutil::DialogTemplates g_saveTemplates {&kSaveTemplate};
 
 // The boxes and the bits they stand for.
-constexpr std::pair<int, unsigned> kBoxes[]
+constexpr graphwin::OutputBox kBoxes[]
     = {{kHeaderBox, kHeader}, {kLegendBox, kLegend}, {kXAxisBox, kXAxis}, {kCoordsBox, kCoords}};
-
-// What the hook works on while the dialog is open (its lCustData).
-struct DialogChoice {
-    unsigned bits = 0;
-};
-
-DialogChoice* choiceOf(HWND hook)
-{
-    return reinterpret_cast<DialogChoice*>(GetWindowLongPtr(hook, GWLP_USERDATA));
-}
-
-// Disables `window` for the life of the object (when it was enabled).
-class DisabledWhileOpen {
-public:
-    explicit DisabledWhileOpen(HWND window)
-        : m_window(window && IsWindow(window) && IsWindowEnabled(window) ? window : nullptr)
-    {
-        if (m_window)
-            EnableWindow(m_window, FALSE);
-    }
-    ~DisabledWhileOpen()
-    {
-        if (m_window && IsWindow(m_window))
-            EnableWindow(m_window, TRUE);
-    }
-    DisabledWhileOpen(const DisabledWhileOpen&) = delete;
-    DisabledWhileOpen& operator=(const DisabledWhileOpen&) = delete;
-
-private:
-    HWND m_window;
-};
 
 // The separator the folder ends at: the last "\" or "/".
 size_t folderCut(const std::string& path)
 {
     return path.find_last_of("\\/");
-}
-
-UINT_PTR ProfileSaveHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    const bool explorer = GetGuiStyle() == VT_GUISTYLE_WIN95;
-    switch (message) {
-    case WM_INITDIALOG: {
-        const auto* ofn = reinterpret_cast<const OPENFILENAMEA*>(lParam);
-        auto* choice = ofn ? reinterpret_cast<DialogChoice*>(ofn->lCustData) : nullptr;
-        SetWindowLongPtr(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(choice));
-        for (const auto& [id, bit] : kBoxes)
-            CheckDlgButton(dialog, id, choice && (choice->bits & bit) ? BST_CHECKED : BST_UNCHECKED);
-        if (!explorer)
-            CenterDlgBox(dialog, nullptr);
-        return 1;
-    }
-    case WM_COMMAND: {
-        const int id = LOWORD(wParam);
-        if (id < kHeaderBox || id > kCoordsBox)
-            return 0;
-        if (HIWORD(wParam) == BN_CLICKED)
-            if (DialogChoice* choice = choiceOf(dialog))
-                choice->bits ^= kBoxes[id - kHeaderBox].second;
-        return 1;
-    }
-    case WM_NOTIFY: {
-        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-        if (header && header->code == CDN_INITDONE && !explorer)
-            CenterDlgBox(GetParent(dialog), nullptr);
-        return 1;
-    }
-    default:
-        return 0;
-    }
 }
 
 } // namespace
@@ -131,7 +66,7 @@ SaveOutcome SaveProfileWithDialog(ProfileTask& task, ProfileWindow& record, int 
     char file[1024] = {};
     std::snprintf(file, sizeof file, "%s", (data ? task.dataName : task.statsName).c_str());
     const std::string folder = task.outputFolder;
-    DialogChoice choice {task.fileBits & kOutputBits};
+    graphwin::OutputChoice choice {task.fileBits & kOutputBits, kBoxes, true};
 
     OPENFILENAMEA ofn {};
     ofn.lStructSize = sizeof ofn;
@@ -152,7 +87,7 @@ SaveOutcome SaveProfileWithDialog(ProfileTask& task, ProfileWindow& record, int 
 
     BOOL chosen = FALSE;
     {
-        const DisabledWhileOpen disabled(owner);
+        const graphwin::DisabledWhileOpen disabled(owner);
         chosen = GetSaveFileName(&ofn);
     }
     if (!chosen || !file[0]) {
@@ -181,7 +116,7 @@ SaveOutcome SaveProfileWithDialog(ProfileTask& task, ProfileWindow& record, int 
 
 void ShowTransferOptions(ProfileWindow& record)
 {
-    const DisabledWhileOpen disabled(record.view.dialog);
+    const graphwin::DisabledWhileOpen disabled(record.view.dialog);
     DDEoptions(record.mainWindow);
 }
 
@@ -190,5 +125,5 @@ void ShowTransferOptions(ProfileWindow& record)
 PFX_EXPORT(UINT_PTR, dlgFileProfOptions, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
     (dialog, message, wParam, lParam), 0)
 {
-    return vtprof::ProfileSaveHook(dialog, message, wParam, lParam);
+    return graphwin::OutputOptionsHook(dialog, message, wParam, lParam);
 }

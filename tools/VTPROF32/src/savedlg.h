@@ -4,6 +4,8 @@
 #ifndef VTPROF32_SAVEDLG_H
 #define VTPROF32_SAVEDLG_H
 
+#include "graphwin/savedlg.h"
+
 #include <vtsys/windows.h>
 
 #include <string>
@@ -22,11 +24,7 @@ enum SaveDialogControl : int {
 };
 
 // What the save dialog answers.
-enum class SaveOutcome {
-    Written,   // the file written and its statement recorded
-    Cancelled, // nothing changed
-    Failed,    // the file could not be written: nothing recorded, the reason said
-};
+using graphwin::SaveOutcome;
 
 // Menus 1101, 1104 (data) and 1105, 1106 (statistics): the save dialog
 // owned by the profile window (disabled meanwhile) on the remembered folder

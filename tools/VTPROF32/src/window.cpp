@@ -5,6 +5,8 @@
 #include "prof.h"
 #include "savedlg.h"
 
+#include "graphwin/menus.h"
+#include "graphwin/procedure.h"
 #include "kspfx/export.h"
 #include "vtproto/appmsg.h"
 #include "vtproto/apprequest.h"
@@ -22,8 +24,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
-
-extern "C" int vtsysIsHeadless(void);
 
 VT_EXPORT INT_PTR CALLBACK ProfileMainDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -139,19 +139,6 @@ const MenuRow kFileMenu[] = {
     {kCloseWindow, "閉じる(&C)"},
 };
 
-const MenuRow kColourMenu[] = {
-    {kRgb, "&RGB"},
-    {kRgb + 1, "&HSI"},
-    {kRgb + 2, "HS&V"},
-    {kYiq, "&YIQ"},
-    {0, nullptr},
-    {kChannel0, "Ch &0"},
-    {kChannel0 + 1, "Ch &1"},
-    {kChannel2, "Ch &2"},
-    {0, nullptr},
-    {kOrder, "順序(&O)..."},
-};
-
 const MenuRow kReportHead[] = {
     {kFreeze, "ﾌﾘｰｽﾞ(&F)"},
     {0, nullptr},
@@ -185,7 +172,7 @@ HMENU createMenu()
     if (!bar)
         return nullptr;
     AppendMenuPopup(bar, "ﾌｧｲﾙ(&F)", kFileMenu);
-    AppendMenuPopup(bar, "ｶﾗｰ(&C)", kColourMenu);
+    graphwin::AppendColourMenu(bar, kRgb, kChannel0, kOrder);
     if (HMENU report = AppendMenuPopup(bar, "ﾚﾎﾟｰﾄ(&R)", kReportHead)) {
         if (HMENU options = CreatePopupMenu()) {
             AppendMenuRows(options, kThickOptions);
@@ -199,9 +186,14 @@ HMENU createMenu()
 
 // ---- Small helpers -------------------------------------------------------------------------
 
-ProfileWindow* recordOf(HWND dialog)
+using graphwin::CheckMenuMark;
+using graphwin::EnableMenuCommand;
+using graphwin::ShowItem;
+
+// The window's statements: "VtProf" and the window's slot.
+graphwin::Statements statements(ProfileWindow& w)
 {
-    return reinterpret_cast<ProfileWindow*>(GetWindowLongPtr(dialog, GWLP_USERDATA));
+    return {w.mainWindow, w.view, "VtProf", w.slot};
 }
 
 bool colourImage(const ProfileWindow& w)
@@ -216,36 +208,9 @@ std::string number(double value)
     return text;
 }
 
-std::string formatted(const char* format, int value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
-void show(HWND dialog, int id, bool on)
-{
-    if (HWND item = GetDlgItem(dialog, id))
-        ShowWindow(item, on ? SW_SHOW : SW_HIDE);
-}
-
-void check(HMENU menu, UINT id, bool on)
-{
-    CheckMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
-}
-
-void enable(HMENU menu, UINT id, bool on)
-{
-    EnableMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
-}
-
 void invalidateGraphArea(ProfileWindow& w)
 {
-    if (!w.view.dialog)
-        return;
-    if (HWND area = GetDlgItem(w.view.dialog, kGraphArea))
-        InvalidateRect(area, nullptr, TRUE);
-    InvalidateRect(w.view.dialog, nullptr, TRUE);
+    graphwin::InvalidateGraphArea(w.view, kGraphArea, true);
 }
 
 // The record's values sampled again with the distances and statistics.
@@ -263,16 +228,11 @@ void refreshGraph(ProfileWindow& w)
 
 // ---- Commands ------------------------------------------------------------------------------
 
-void recordAttribute(ProfileWindow& w, const char* attribute, int value)
-{
-    RecordWindowStatement(w, std::string("VtProfSetAttr(") + attribute + ", " + std::to_string(value) + ")");
-}
-
 void toggleDisplayMode(ProfileWindow& w, int mode)
 {
     const int next = w.displayMode == mode ? 0 : mode;
     SetProfileDisplayMode(w, next);
-    recordAttribute(w, "STATISTICS", next);
+    statements(w).setAttr("STATISTICS", next);
 }
 
 void deleteFreeForm(ProfileWindow& w)
@@ -335,7 +295,7 @@ void command(ProfileWindow& w, int id)
         if (!shown)
             return;
         SetProfileReference(task, w, !r.referenceOn);
-        recordAttribute(w, "REFERENCE", r.referenceOn ? 1 : 0);
+        statements(w).setAttr("REFERENCE", r.referenceOn ? 1 : 0);
         return;
     case kCloseWindow:
         DestroyWindow(w.view.dialog);
@@ -344,10 +304,9 @@ void command(ProfileWindow& w, int id)
     case kRgb + 1:
     case kRgb + 2:
     case kYiq: {
-        static const char* const kModels[] = {"CM_RGB", "CM_HSI", "CM_HSV", "CM_YIQ"};
         if (shown)
             SetProfileColorModel(task, w, static_cast<int>(id - kRgb) + 1);
-        RecordWindowStatement(w, std::string("VtProfSetAttr(COLORMODEL, ") + kModels[id - kRgb] + ")");
+        statements(w).setColourModel(static_cast<int>(id - kRgb) + 1);
         return;
     }
     case kChannel0:
@@ -357,8 +316,7 @@ void command(ProfileWindow& w, int id)
         const bool visible = !LiveCurveShown(w, channel);
         SetLiveCurveShown(w, channel, visible);
         invalidateGraphArea(w);
-        RecordWindowStatement(
-            w, "VtProfSetAttr(CHANNEL" + std::to_string(channel + 1) + ", " + std::to_string(visible ? 1 : 0) + ")");
+        statements(w).setChannelShown(channel, visible);
         return;
     }
     case kOrder:
@@ -384,13 +342,13 @@ void command(ProfileWindow& w, int id)
             recomputeAll(w);
             RefreshProfileView(w);
         }
-        recordAttribute(w, "AUTOUPDATE", w.autoUpdate ? 1 : 0);
+        statements(w).setAttr("AUTOUPDATE", w.autoUpdate ? 1 : 0);
         return;
     case kFreeze:
         if (!shown)
             return;
         SetProfileFreeze(task, w, !r.freezeOn);
-        recordAttribute(w, "FREEZE", r.freezeOn ? 1 : 0);
+        statements(w).setAttr("FREEZE", r.freezeOn ? 1 : 0);
         return;
     case kNormal:
     case kHorizontal:
@@ -420,20 +378,20 @@ void command(ProfileWindow& w, int id)
         if (!shown)
             return;
         SetSpatialCal(task, w, !r.spatialCalibration);
-        recordAttribute(w, "SCAL", r.spatialCalibration ? 1 : 0);
+        statements(w).setAttr("SCAL", r.spatialCalibration ? 1 : 0);
         return;
     case kIntensity:
         if (!shown)
             return;
         SetIntensityCal(task, w, !r.intensityCalibration);
-        recordAttribute(w, "ICAL", r.intensityCalibration ? 1 : 0);
+        statements(w).setAttr("ICAL", r.intensityCalibration ? 1 : 0);
         return;
     case kFullScale:
         if (!shown)
             return;
         w.fullScale = !w.fullScale;
         invalidateGraphArea(w);
-        recordAttribute(w, "ORIGIN", w.fullScale ? 1 : 0);
+        statements(w).setAttr("ORIGIN", w.fullScale ? 1 : 0);
         return;
     case kStatisticsItem:
         toggleDisplayMode(w, 1);
@@ -446,7 +404,7 @@ void command(ProfileWindow& w, int id)
             return;
         if (!ShowTableInWindow(w, !w.tableShown))
             std::fprintf(stderr, "Vistrel Prime: line profile: the data table cannot be shown\n");
-        recordAttribute(w, "GRID", w.tableShown ? 1 : 0);
+        statements(w).setAttr("GRID", w.tableShown ? 1 : 0);
         return;
     case kSaveData:
     case kAppendData:
@@ -495,74 +453,47 @@ void menuState(ProfileWindow& w, HMENU menu)
     if (!menu || !HasProfileGraph(w))
         return;
     const ProfileRecord& r = w.profile;
-    check(menu, kStatisticsItem, w.displayMode == 1);
-    check(menu, kRangeItem, w.displayMode == 2);
-    check(menu, kTableItem, w.tableShown);
+    CheckMenuMark(menu, kStatisticsItem, w.displayMode == 1);
+    CheckMenuMark(menu, kRangeItem, w.displayMode == 2);
+    CheckMenuMark(menu, kTableItem, w.tableShown);
     if (colourImage(w)) {
         for (UINT id = kRgb; id <= kYiq; ++id)
-            check(menu, id, false);
+            CheckMenuMark(menu, id, false);
         if (r.colourModel <= 4)
-            check(menu, r.colourModel >= 2 ? kRgb + static_cast<UINT>(r.colourModel) - 1 : kRgb, true);
-        for (int c = 0; c < 3; ++c) {
-            const UINT id = kChannel0 + static_cast<UINT>(c);
-            const std::string name = LiveCurveName(w, c);
-            if (!name.empty()) {
-                const UINT state = GetMenuState(menu, id, MF_BYCOMMAND);
-                ModifyMenu(menu, id, MF_BYCOMMAND | MF_STRING | (state & (MF_GRAYED | MF_DISABLED)), id, name.c_str());
-            }
-            check(menu, id, LiveCurveShown(w, c));
-        }
+            CheckMenuMark(menu, r.colourModel >= 2 ? kRgb + static_cast<UINT>(r.colourModel) - 1 : kRgb, true);
+        for (int c = 0; c < 3; ++c)
+            graphwin::ShowChannelItem(
+                menu, kChannel0 + static_cast<UINT>(c), LiveCurveName(w, c), LiveCurveShown(w, c));
     }
-    check(menu, kFreeze, r.freezeOn);
-    check(menu, kSpatial, r.spatialCalibration);
-    check(menu, kIntensity, r.intensityCalibration);
-    check(menu, kAutoUpdateItem, w.autoUpdate);
+    CheckMenuMark(menu, kFreeze, r.freezeOn);
+    CheckMenuMark(menu, kSpatial, r.spatialCalibration);
+    CheckMenuMark(menu, kIntensity, r.intensityCalibration);
+    CheckMenuMark(menu, kAutoUpdateItem, w.autoUpdate);
     const bool line = r.geometry == ProfileGeometry::Line;
     for (UINT id = kNormal; id <= kVertical; ++id) {
-        enable(menu, id, line);
-        check(menu, id, line && static_cast<int>(r.thickType) == static_cast<int>(id - kNormal));
+        EnableMenuCommand(menu, id, line);
+        CheckMenuMark(menu, id, line && static_cast<int>(r.thickType) == static_cast<int>(id - kNormal));
     }
     const bool band = line && r.thickType != ThickType::Normal;
-    enable(menu, kAverage, band);
-    enable(menu, kStdDev, band);
-    check(menu, kAverage, band && r.thickFunction == ThickFunction::Average);
-    check(menu, kStdDev, band && r.thickFunction == ThickFunction::StdDev);
-    enable(menu, kFullScale, !w.tableShown);
-    check(menu, kFullScale, !w.tableShown && w.fullScale);
+    EnableMenuCommand(menu, kAverage, band);
+    EnableMenuCommand(menu, kStdDev, band);
+    CheckMenuMark(menu, kAverage, band && r.thickFunction == ThickFunction::Average);
+    CheckMenuMark(menu, kStdDev, band && r.thickFunction == ThickFunction::StdDev);
+    EnableMenuCommand(menu, kFullScale, !w.tableShown);
+    CheckMenuMark(menu, kFullScale, !w.tableShown && w.fullScale);
     const WORD bits = w.view.task->transferBits;
-    check(menu, kHeaderBit, bits & kHeader);
-    check(menu, kLegendBit, bits & kLegend);
-    check(menu, kXAxisBit, bits & kXAxis);
-    check(menu, kCoordsBit, bits & kCoords);
-    check(menu, kStatsBit, bits & kStats);
+    CheckMenuMark(menu, kHeaderBit, bits & kHeader);
+    CheckMenuMark(menu, kLegendBit, bits & kLegend);
+    CheckMenuMark(menu, kXAxisBit, bits & kXAxis);
+    CheckMenuMark(menu, kCoordsBit, bits & kCoords);
+    CheckMenuMark(menu, kStatsBit, bits & kStats);
 }
 
 // ---- Messages ------------------------------------------------------------------------------
 
 void initialise(HWND dialog, ProfileWindow& w)
 {
-    w.view.dialog = dialog;
-    w.view.skipMove = true;
-    w.view.skipSize = true;
-    SetWindowLongPtr(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&w));
-    if (HMENU menu = createMenu()) {
-        SetMenu(dialog, menu);
-        // The menu bar takes its height from the client area: the window
-        // grows by it so that the template's layout stays in view.
-        RECT wanted {0, 0, kTemplate.cx, kTemplate.cy};
-        MapDialogRect(dialog, &wanted);
-        RECT client {}, outer {};
-        GetClientRect(dialog, &client);
-        GetWindowRect(dialog, &outer);
-        const int wider = std::max<int>(0, wanted.right - client.right);
-        const int taller = std::max<int>(0, wanted.bottom - client.bottom);
-        if (wider || taller)
-            SetWindowPos(dialog, nullptr, 0, 0, outer.right - outer.left + wider, outer.bottom - outer.top + taller,
-                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    RECT outer {};
-    GetWindowRect(dialog, &outer);
-    w.view.initialSize = {outer.right - outer.left, outer.bottom - outer.top};
+    graphwin::AttachGraphWindow(dialog, w.view, &w, createMenu(), kTemplate);
     SetWindowText(dialog, ProfileCaption(pfx::WindowTitle(w.mainWindow, w.imageWindow)).c_str());
     ShowProfileGeometry(w);
     if (!colourImage(w)) {
@@ -571,12 +502,7 @@ void initialise(HWND dialog, ProfileWindow& w)
     }
     // The graph area as the template places it (the sizes above moved
     // the client area under it); later sizes move it from here.
-    if (HWND area = GetDlgItem(dialog, kGraphArea)) {
-        RECT place {75, 19, 75 + 169, 19 + 106};
-        MapDialogRect(dialog, &place);
-        SetWindowPos(area, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
-            SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    graphwin::PlaceItem(dialog, kGraphArea, {75, 19, 75 + 169, 19 + 106});
     GetClientRect(dialog, &w.view.client);
     w.fullScale = true;
     const int mode = w.displayMode;
@@ -591,13 +517,12 @@ void destroyed(HWND dialog, ProfileWindow& w)
 {
     pfx::Request(w.mainWindow, REQ_SET_FRONT_WINDOW, 0);
     pfx::Request(w.mainWindow, REQ_SET_ACTIVE_SLOT, -1);
-    RecordWindowStatement(w, formatted("VtProfSelect(%d)", w.slot));
-    RecordWindowStatement(w, "VtProfDestroy()");
+    statements(w).select();
+    statements(w).call("Destroy");
     SaveWindowPlacement(dialog, w.mainWindow, kSection, "MainWinPos");
     if (w.tableShown)
         ShowTableInWindow(w, false);
-    SetWindowLongPtr(dialog, GWLP_USERDATA, 0);
-    w.view.dialog = nullptr;
+    graphwin::DetachGraphWindow(dialog, w.view);
     ProfileTask* task = w.view.task;
     task->select(-1);
     task->close(&w);
@@ -605,84 +530,12 @@ void destroyed(HWND dialog, ProfileWindow& w)
 
 void resized(HWND dialog, ProfileWindow& w, WPARAM kind)
 {
-    if (kind != SIZE_RESTORED && kind != SIZE_MAXIMIZED)
-        return;
-    // A move while the window is sized is the size's (not the user's);
-    // the next move after it is recorded again.
-    ++w.view.sizing;
-    RECT client {};
-    GetClientRect(dialog, &client);
-    HWND area = GetDlgItem(dialog, kGraphArea);
-    if (w.tableShown) {
-        LayoutProfileTable(w);
-    } else if (area) {
-        RECT rect {};
-        GetWindowRect(area, &rect);
-        POINT corner {rect.left, rect.top};
-        ScreenToClient(dialog, &corner);
-        const int width = rect.right - rect.left + (client.right - w.view.client.right);
-        const int height = rect.bottom - rect.top + (client.bottom - w.view.client.bottom);
-        SetWindowPos(
-            area, nullptr, corner.x, corner.y, std::max(1, width), std::max(1, height), SWP_NOZORDER | SWP_NOACTIVATE);
-        InvalidateRect(dialog, nullptr, TRUE);
-    }
-    w.view.client = client;
-    if (--w.view.sizing == 0) {
-        if (w.view.skipSize) {
-            w.view.skipSize = false;
-        } else {
-            RECT outer {};
-            GetWindowRect(dialog, &outer);
-            char statement[64];
-            std::snprintf(statement, sizeof statement, "VtProfSize(%d, %d)",
-                static_cast<int>(outer.right - outer.left + 1), static_cast<int>(outer.bottom - outer.top + 1));
-            RecordWindowStatement(w, statement);
-        }
-    }
-}
-
-void moved(HWND dialog, ProfileWindow& w)
-{
-    if (IsIconic(dialog) || w.view.sizing > 0)
-        return;
-    if (w.view.skipMove) {
-        w.view.skipMove = false;
-        return;
-    }
-    // Where VtProfMove puts it back: a child window in its parent's
-    // client area, the popup the window is on the screen.
-    RECT outer {};
-    GetWindowRect(dialog, &outer);
-    if (HWND parent = GetParent(dialog); parent && (GetWindowLongPtr(dialog, GWL_STYLE) & WS_CHILD)) {
-        POINT corner {outer.left, outer.top};
-        ScreenToClient(parent, &corner);
-        outer.left = corner.x;
-        outer.top = corner.y;
-    }
-    char statement[64];
-    std::snprintf(
-        statement, sizeof statement, "VtProfMove(%d, %d)", static_cast<int>(outer.left), static_cast<int>(outer.top));
-    RecordWindowStatement(w, statement);
-}
-
-void systemCommand(ProfileWindow& w, WPARAM wParam)
-{
-    switch (wParam & 0xFFF0) {
-    case SC_MINIMIZE:
-        RecordWindowStatement(w, "VtProfMinimize()");
-        break;
-    case SC_MAXIMIZE:
-        RecordWindowStatement(w, "VtProfMaximize()");
-        w.view.skipMove = w.view.skipSize = true;
-        break;
-    case SC_RESTORE:
-        RecordWindowStatement(w, formatted("VtProfSelect(%d)", w.slot));
-        RecordWindowStatement(w, "VtProfRestore()");
-        w.view.skipMove = w.view.skipSize = true;
-        break;
-    default:
-        break;
-    }
+    graphwin::Resized(dialog, kind, statements(w), [&](const RECT& client) {
+        if (w.tableShown)
+            LayoutProfileTable(w);
+        else
+            graphwin::StretchItem(dialog, kGraphArea, w.view, client);
+    });
 }
 
 // The graph, the empty framed area without one, or (the table shown)
@@ -695,117 +548,30 @@ INT_PTR paintArea(ProfileWindow& w, HDC dc, HWND area)
     return reinterpret_cast<INT_PTR>(GetStockObject(NULL_BRUSH));
 }
 
-// The graph area's place in the window's client area.
-RECT graphArea(HWND dialog)
-{
-    RECT rect {};
-    if (HWND area = GetDlgItem(dialog, kGraphArea)) {
-        GetWindowRect(area, &rect);
-        POINT corner {rect.left, rect.top};
-        ScreenToClient(dialog, &corner);
-        rect = {corner.x, corner.y, corner.x + rect.right - rect.left, corner.y + rect.bottom - rect.top};
+// The profile window's own parts of the graph window's procedure.
+struct ProfileWindowKind {
+    using Record = ProfileWindow;
+    static constexpr int kGraphArea = vtprof::kGraphArea;
+    static graphwin::Statements statements(ProfileWindow& w) { return vtprof::statements(w); }
+    static void initialise(HWND dialog, ProfileWindow& w) { vtprof::initialise(dialog, w); }
+    static void command(ProfileWindow& w, int id) { vtprof::command(w, id); }
+    static void menuState(ProfileWindow& w, HMENU menu) { vtprof::menuState(w, menu); }
+    static void resized(HWND dialog, ProfileWindow& w, WPARAM kind) { vtprof::resized(dialog, w, kind); }
+    static void destroyed(HWND dialog, ProfileWindow& w) { vtprof::destroyed(dialog, w); }
+    // The graph (or the empty area without one) unless the table is shown.
+    static bool graphShown(const ProfileWindow& w) { return !w.tableShown; }
+    static void paintGraph(ProfileWindow& w, HDC dc, const RECT& rect) { PaintProfileGraph(w, dc, rect); }
+    static bool cursorHovered(const ProfileWindow& w) { return GraphCursorHovered(w); }
+    static int cursorMouse(ProfileWindow& w, UINT message, POINT at) { return GraphCursorMouse(w, message, at); }
+    // The graph area's own paint (WM_CTLCOLORSTATIC).
+    static bool message(HWND dialog, ProfileWindow& w, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& answer)
+    {
+        if (message != WM_CTLCOLORSTATIC || reinterpret_cast<HWND>(lParam) != GetDlgItem(dialog, kGraphArea))
+            return false;
+        answer = paintArea(w, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+        return true;
     }
-    return rect;
-}
-
-void paint(HWND dialog, ProfileWindow& w)
-{
-    PAINTSTRUCT ps {};
-    HDC dc = BeginPaint(dialog, &ps);
-    if (dc && !IsIconic(dialog)) {
-        RECT client {};
-        GetClientRect(dialog, &client);
-        KsDrawEdge(dc, &client, EDGE_ETCHED, BF_TOP);
-        const RECT area = graphArea(dialog);
-        if (!w.tableShown) {
-            // The graph (or the empty area without one) is painted in the
-            // area's own pixels, as the range cursors are found and
-            // dragged there.
-            POINT origin {};
-            SetViewportOrgEx(dc, area.left, area.top, &origin);
-            PaintProfileGraph(w, dc, RECT {0, 0, area.right - area.left, area.bottom - area.top});
-            SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
-        }
-    }
-    EndPaint(dialog, &ps);
-}
-
-INT_PTR procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_INITDIALOG) {
-        if (auto* w = reinterpret_cast<ProfileWindow*>(lParam))
-            initialise(dialog, *w);
-        return TRUE;
-    }
-    ProfileWindow* w = recordOf(dialog);
-    if (!w)
-        return FALSE;
-    switch (message) {
-    case WM_COMMAND:
-        command(*w, LOWORD(wParam));
-        return TRUE;
-    case WM_INITMENU:
-        menuState(*w, reinterpret_cast<HMENU>(wParam));
-        return TRUE;
-    case WM_CTLCOLORSTATIC:
-        if (reinterpret_cast<HWND>(lParam) == GetDlgItem(dialog, kGraphArea))
-            return paintArea(*w, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
-        return FALSE;
-    case WM_PAINT:
-        paint(dialog, *w);
-        return TRUE;
-    case WM_MOVE:
-        moved(dialog, *w);
-        return FALSE;
-    case WM_SIZE:
-        resized(dialog, *w, wParam);
-        return FALSE;
-    case WM_ACTIVATE:
-        if (LOWORD(wParam) == WA_CLICKACTIVE) {
-            RecordWindowStatement(*w, formatted("VtProfSelect(%d)", w->slot));
-            w->view.task->select(w->slot);
-        }
-        pfx::Request(w->mainWindow, REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(dialog));
-        pfx::Request(w->mainWindow, REQ_SET_ACTIVE_SLOT, w->view.task->GetClientId());
-        return FALSE;
-    case WM_SYSCOMMAND:
-        systemCommand(*w, wParam);
-        return FALSE;
-    case WM_GETMINMAXINFO:
-        if (auto* info = reinterpret_cast<MINMAXINFO*>(lParam); info && w->view.initialSize.cx > 0) {
-            info->ptMinTrackSize.x = w->view.initialSize.cx;
-            info->ptMinTrackSize.y = w->view.initialSize.cy;
-        }
-        return TRUE;
-    case WM_KEYDOWN:
-    case WM_KEYUP:
-        if (HWND image = pfx::ActiveWindow(w->mainWindow))
-            SendMessage(image, message, wParam, lParam);
-        return TRUE;
-    case WM_SETCURSOR:
-        if (GraphCursorHovered(*w)) {
-            SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
-            SetWindowLongPtr(dialog, DWLP_MSGRESULT, TRUE);
-            return TRUE;
-        }
-        return FALSE;
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case WM_CAPTURECHANGED:
-        return GraphCursorMouse(*w, message, {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))})
-            ? TRUE
-            : FALSE;
-    case WM_CLOSE:
-        DestroyWindow(dialog);
-        return TRUE;
-    case WM_DESTROY:
-        destroyed(dialog, *w);
-        return TRUE;
-    default:
-        return FALSE;
-    }
-}
+};
 
 } // namespace
 
@@ -818,34 +584,13 @@ std::string ProfileCaption(const std::string& title)
 
 void RecordWindowStatement(ProfileWindow& w, const std::string& statement)
 {
-    if (w.view.quiet == 0)
-        pfx::Record(w.mainWindow, statement);
+    statements(w).record(statement);
 }
 
 bool CreateProfileWindow(ProfileTask& task, ProfileWindow& w)
 {
     w.view.task = &task;
-    // A macro run without a screen (the headless batch run) has no one to
-    // see the window: the record stands for it.
-    if (vtsysIsHeadless() && pfx::MacroRunning(w.mainWindow))
-        return true;
-    // Its first moves and sizes are the program's: none is recorded.
-    ++w.view.quiet;
-    HWND dialog = CreateDialogIndirectParam(vtsysModuleFromAddress(&kTemplate), &kTemplate, w.mainWindow,
-        &ProfileMainDlgProc, reinterpret_cast<LPARAM>(&w));
-    if (dialog)
-        ShowWindow(dialog, SW_SHOWNOACTIVATE);
-    --w.view.quiet;
-    w.view.skipMove = w.view.skipSize = false;
-    return dialog != nullptr;
-}
-
-void DestroyProfileWindow(ProfileWindow& w)
-{
-    if (w.view.dialog && IsWindow(w.view.dialog) && !w.view.closing) {
-        w.view.closing = true;
-        DestroyWindow(w.view.dialog);
-    }
+    return graphwin::CreateGraphWindow(w.mainWindow, w.view, kTemplate, &ProfileMainDlgProc, &w);
 }
 
 void RefreshProfileView(ProfileWindow& w)
@@ -888,10 +633,10 @@ void SetProfileDisplayMode(ProfileWindow& w, int mode)
         return;
     const bool panel = mode != 0;
     for (int id = kMeanLabel; id <= 112; ++id)
-        show(dialog, id, panel);
-    show(dialog, kPercentLabel, mode == 2);
-    show(dialog, kPercentValue, mode == 2);
-    show(dialog, kChannelButton, panel && colourImage(w));
+        ShowItem(dialog, id, panel);
+    ShowItem(dialog, kPercentLabel, mode == 2);
+    ShowItem(dialog, kPercentValue, mode == 2);
+    ShowItem(dialog, kChannelButton, panel && colourImage(w));
     if (panel) {
         static const int kStatisticsLabels[] = {kStrMean, kStrMean + 1, kStrMean + 2, kStrMean + 3, kStrSum};
         static const int kRangeLabels[] = {kStrX1, kStrX1 + 1, kStrX1 + 2, kStrX1 + 3, kStrArea};
@@ -975,4 +720,4 @@ void ShowProfileGeometry(ProfileWindow& w)
 
 } // namespace vtprof
 
-PFX_DIALOG_EXPORT(ProfileMainDlgProc, vtprof::procedure)
+PFX_DIALOG_EXPORT(ProfileMainDlgProc, graphwin::GraphWindowProcedure<vtprof::ProfileWindowKind>)

@@ -6,6 +6,8 @@
 #ifndef VTPROF32_WINDOW_H
 #define VTPROF32_WINDOW_H
 
+#include "graphwin/window.h"
+
 #include <vtsys/windows.h>
 
 #include <string>
@@ -29,27 +31,16 @@ enum ProfileControl : int {
     kPercentValue = 114,
 };
 
-// What the window keeps of itself beside the record.
-struct WindowView {
-    HWND dialog = nullptr; // the profile window; null while it is not made (headless)
+// What the window keeps of itself beside the record: the graph window's
+// state (its dialog, the moves and sizes not to record) and the task.
+struct WindowView : graphwin::WindowState {
     ProfileTask* task = nullptr;
-    // Moves and sizes the program makes (creation, maximise, restore, the
-    // macro commands) are not recorded: the next move or size is skipped.
-    bool skipMove = false;
-    bool skipSize = false;
-    int sizing = 0;       // nesting of WM_SIZE
-    SIZE initialSize {};  // the smallest the window may be made
-    RECT client {};       // the client rectangle at the last size
-    int quiet = 0;        // while a macro acts on the window nothing is recorded
-    bool closing = false; // the window is being destroyed
 };
 
 // Makes the profile window of `record` (owned by the main window); false
 // when it cannot be made.  Without a screen no window is made and the
 // record stands for it.
 bool CreateProfileWindow(ProfileTask& task, ProfileWindow& record);
-// Ends the window (its end closes the record as the task's close does).
-void DestroyProfileWindow(ProfileWindow& record);
 // After the values changed: the table rebuilt when it is shown, else the
 // graph area repainted; then the statistics panel.
 void RefreshProfileView(ProfileWindow& record);

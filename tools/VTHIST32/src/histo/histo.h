@@ -22,6 +22,8 @@
 #define VTHIST32_HISTO_H
 
 #include "corimg.h"
+#include "graphwin/corearray.h"
+#include "graphwin/valuestats.h"
 
 #include <array>
 #include <cstddef>
@@ -86,49 +88,15 @@ const char* HistoFaultText(HistoFault fault);
 
 // ---- Buffers ----------------------------------------------------------------
 
-// Doubles in a block of the image core (CorImgAlloc movable, zero-filled),
-// freed with CorImgFreeMem.  Movable, never copied.  An empty array holds no
-// block.  Allocate answers false (and stays empty) when the core has no room
-// or the size does not fit a block.
-class CoreArray {
-public:
-    CoreArray() noexcept = default;
-    CoreArray(const CoreArray&) = delete;
-    CoreArray& operator=(const CoreArray&) = delete;
-    CoreArray(CoreArray&& other) noexcept;
-    CoreArray& operator=(CoreArray&& other) noexcept;
-    ~CoreArray();
-
-    [[nodiscard]] bool Allocate(size_t count);
-    void Free() noexcept;
-
-    double* data() noexcept { return m_data; }
-    const double* data() const noexcept { return m_data; }
-    size_t size() const noexcept { return m_size; }
-    bool empty() const noexcept { return m_data == nullptr; }
-    double& operator[](size_t i) noexcept { return m_data[i]; }
-    const double& operator[](size_t i) const noexcept { return m_data[i]; }
-    std::span<double> span() noexcept { return {m_data, m_size}; }
-    std::span<const double> span() const noexcept { return {m_data, m_size}; }
-
-private:
-    double* m_data = nullptr;
-    size_t m_size = 0;
-};
+// Doubles in a block of the image core, movable, never copied.
+using graphwin::CoreArray;
 
 // ---- Statistics -------------------------------------------------------------
 
 // Five doubles: the total of the counts, the lowest and the highest bin
 // value with a count, the standard deviation and the mean of the bin
 // values weighted by their counts.  All 0 when every count is 0.
-struct HistogramStats {
-    double sum = 0;
-    double minimum = 0;
-    double maximum = 0;
-    double stdDev = 0;
-    double mean = 0;
-};
-static_assert(sizeof(HistogramStats) == 5 * sizeof(double));
+using HistogramStats = graphwin::ValueStats;
 
 // The statistics between the two range cursors, in the order the macro
 // command HSTGET_RANGE gives them.  X1 is always the lower cursor.

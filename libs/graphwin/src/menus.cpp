@@ -1,0 +1,37 @@
+// The colour popup of a graph window.
+#include "graphwin/menus.h"
+
+#include "graphwin/window.h"
+#include "vtutil/menurows.h"
+
+#include <vtsys/winuser.h>
+
+namespace graphwin {
+
+HMENU AppendColourMenu(HMENU bar, UINT firstModel, UINT firstChannel, UINT order)
+{
+    const MenuRow rows[] = {
+        {firstModel, "&RGB"},
+        {firstModel + 1, "&HSI"},
+        {firstModel + 2, "HS&V"},
+        {firstModel + 3, "&YIQ"},
+        {0, nullptr},
+        {firstChannel, "Ch &0"},
+        {firstChannel + 1, "Ch &1"},
+        {firstChannel + 2, "Ch &2"},
+        {0, nullptr},
+        {order, "順序(&O)..."},
+    };
+    return AppendMenuPopup(bar, "ｶﾗｰ(&C)", rows);
+}
+
+void ShowChannelItem(HMENU menu, UINT id, const std::string& name, bool shown)
+{
+    if (!name.empty()) {
+        const UINT state = GetMenuState(menu, id, MF_BYCOMMAND);
+        ModifyMenu(menu, id, MF_BYCOMMAND | MF_STRING | (state & (MF_GRAYED | MF_DISABLED)), id, name.c_str());
+    }
+    CheckMenuMark(menu, id, shown);
+}
+
+} // namespace graphwin

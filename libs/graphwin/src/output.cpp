@@ -1,0 +1,112 @@
+// The text output of a graph window tool.
+#include "graphwin/output.h"
+
+#include "vtbase/safeappend.h"
+#include "vtbase/safefile.h"
+#include "vtutil/datafile.h"
+#include "vtutil/files.h"
+
+#include <vtsys/winbase.h>
+
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace graphwin {
+
+std::string Printed(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    char small[512];
+    const int n = std::vsnprintf(small, sizeof small, format, args);
+    va_end(args);
+    if (n < 0)
+        return {};
+    if (static_cast<size_t>(n) < sizeof small)
+        return std::string(small, static_cast<size_t>(n));
+    std::string out(static_cast<size_t>(n) + 1, '\0');
+    va_start(args, format);
+    std::vsnprintf(out.data(), out.size(), format, args);
+    va_end(args);
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+std::string FileNumber(double value, WORD commaFlag)
+{
+    char text[64];
+    ftoa(value, text, static_cast<WORD>(9 | commaFlag));
+    return Printed("%11s", text);
+}
+
+OutputCalibration CalibrationOf(CORIMG image, bool spatial, bool intensity)
+{
+    OutputCalibration c;
+    if (image >= 0) {
+        if (spatial)
+            c.spatial = OpxCalGetSpatial(image);
+        if (intensity)
+            c.intensity = OpxCalGetIntensity(image);
+    }
+    return c;
+}
+
+std::string SpatialUnit(OPXCAL spatial, const char* fallback)
+{
+    char unit[OPXCAL_TEXT_SIZE] = {};
+    if (spatial && OpxCalSpatialAttr(spatial, OPXCAL_SP_UNIT, 0, 0, unit) == 0 && unit[0])
+        return unit;
+    return fallback;
+}
+
+std::string IntensityUnit(OPXCAL intensity, const char* fallback)
+{
+    char unit[OPXCAL_TEXT_SIZE] = {};
+    if (intensity && OpxCalIntensityAttr(intensity, OPXCAL_IN_UNIT, 0, 0, unit) == 0 && unit[0])
+        return unit;
+    return fallback;
+}
+
+std::string HeaderLines(HWND mainWindow, HWND imageWindow, const OutputCalibration& calibration)
+{
+    std::string text;
+    // The utility library writes its header lines into a file: a file of
+    // its own, read back.
+    if (FILE* lines = std::tmpfile()) {
+        const HFILE file = fileno(lines);
+        FileTimeStamp(file);
+        FileImageName(file, mainWindow, imageWindow);
+        FileSpatialCalib(file, calibration.spatial);
+        FileIntensCalib(file, calibration.intensity);
+        std::rewind(lines);
+        char piece[512];
+        for (size_t n; (n = std::fread(piece, 1, sizeof piece, lines)) > 0;)
+            text.append(piece, n);
+        std::fclose(lines);
+    }
+    return text;
+}
+
+bool WriteWhole(const std::string& file, bool append, const std::string& text)
+{
+    if (file.empty())
+        return false;
+    vtbase::SafeFile out;
+    if (vtbase::openAfterExisting(out, file, append, "\r\n\r\n") != 0)
+        return false;
+    out.write(text);
+    return out.commit() == 0;
+}
+
+bool TransferClipboard()
+{
+    HMODULE grid = GetModuleHandle("KSGRID32");
+    if (!grid)
+        grid = LoadLibrary("KSGRID32");
+    auto transfer = grid ? reinterpret_cast<LONG (*)()>(GetProcAddress(grid, "DDEclipboard")) : nullptr;
+    return transfer && transfer() == 0;
+}
+
+} // namespace graphwin

@@ -1,0 +1,145 @@
+// The graph window library's parts that no tool test reaches alike: the
+// hook of the save dialog's output boxes as each tool asks it to answer,
+// and the value buffers' refusals and moves.
+#include "graphwin/corearray.h"
+#include "graphwin/savedlg.h"
+
+#include <vtsys/commdlg.h>
+#include <vtsys/winctrl.h>
+#include <vtsys/winuser.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+namespace {
+
+constexpr int kFirst = 1313, kSecond = 1314, kThird = 1315;
+constexpr graphwin::OutputBox kBoxes[] = {{kFirst, 0x100}, {kSecond, 0x200}, {kThird, 0x400}};
+
+// A window standing for the hook's dialog, with the three boxes.
+class OutputHookTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dialog = CreateWindow("STATIC", "hook", WS_POPUP, 0, 0, 300, 60, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(dialog, nullptr);
+        for (int id : {kFirst, kSecond, kThird})
+            ASSERT_NE(CreateWindow("BUTTON", "box", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 10 * (id - kFirst), 0, 10,
+                          10, dialog, reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr),
+                nullptr);
+    }
+    void TearDown() override
+    {
+        if (dialog)
+            DestroyWindow(dialog);
+    }
+
+    UINT_PTR start(graphwin::OutputChoice& choice)
+    {
+        OPENFILENAMEA ofn {};
+        ofn.lStructSize = sizeof ofn;
+        ofn.lCustData = reinterpret_cast<LPARAM>(&choice);
+        return graphwin::OutputOptionsHook(dialog, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(&ofn));
+    }
+    UINT_PTR command(int id, WORD code)
+    {
+        return graphwin::OutputOptionsHook(dialog, WM_COMMAND, MAKEWPARAM(id, code), 0);
+    }
+    UINT_PTR notice(UINT code)
+    {
+        NMHDR header {};
+        header.hwndFrom = dialog;
+        header.code = code;
+        return graphwin::OutputOptionsHook(dialog, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
+    }
+    bool checked(int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+
+    HWND dialog = nullptr;
+};
+
+TEST_F(OutputHookTest, TheBoxesShowTheBitsAndAClickFlipsOnlyItsOwn)
+{
+    graphwin::OutputChoice choice {0x100 | 0x400 | 0x1, kBoxes, false};
+    EXPECT_EQ(start(choice), 1u);
+    EXPECT_TRUE(checked(kFirst));
+    EXPECT_FALSE(checked(kSecond));
+    EXPECT_TRUE(checked(kThird));
+
+    EXPECT_EQ(command(kSecond, BN_CLICKED), 1u);
+    EXPECT_EQ(choice.bits, 0x100u | 0x200u | 0x400u | 0x1u);
+    EXPECT_EQ(command(kFirst, BN_CLICKED), 1u);
+    EXPECT_EQ(choice.bits, 0x200u | 0x400u | 0x1u) << "a bit outside the boxes stays as it was";
+    // Another notification of a box is the box's but flips nothing; a
+    // control that is no box is not the hook's.
+    EXPECT_EQ(command(kThird, BN_SETFOCUS), 1u);
+    EXPECT_EQ(command(kThird + 1, BN_CLICKED), 0u);
+    EXPECT_EQ(command(IDOK, BN_CLICKED), 0u);
+    EXPECT_EQ(choice.bits, 0x200u | 0x400u | 0x1u);
+}
+
+TEST_F(OutputHookTest, NoticesAreAnsweredAsTheToolAsks)
+{
+    struct Case {
+        bool everyNotice;
+        UINT code;
+        UINT_PTR answer;
+    };
+    const Case cases[] = {
+        {false, CDN_INITDONE, 1},
+        {false, CDN_FILEOK, 0},
+        {false, CDN_SELCHANGE, 0},
+        {true, CDN_INITDONE, 1},
+        {true, CDN_FILEOK, 1},
+        {true, CDN_SELCHANGE, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "every notice " << c.everyNotice << ", code " << c.code);
+        graphwin::OutputChoice choice {0, kBoxes, c.everyNotice};
+        start(choice);
+        EXPECT_EQ(notice(c.code), c.answer);
+        EXPECT_EQ(choice.bits, 0u);
+    }
+}
+
+TEST(CoreArray, RefusesEmptyAndOversizedCountsAndStaysEmpty)
+{
+    graphwin::CoreArray a;
+    EXPECT_FALSE(a.Allocate(0));
+    EXPECT_TRUE(a.empty());
+    // More doubles than a 32-bit block can hold.
+    EXPECT_FALSE(a.Allocate(size_t(std::numeric_limits<uint32_t>::max()) / sizeof(double) + 1));
+    EXPECT_TRUE(a.empty());
+    EXPECT_EQ(a.size(), 0u);
+}
+
+TEST(CoreArray, HoldsZerosAndMovesItsBlockAlong)
+{
+    graphwin::CoreArray a;
+    ASSERT_TRUE(a.Allocate(1000));
+    ASSERT_EQ(a.size(), 1000u);
+    for (double v : a.span())
+        ASSERT_EQ(v, 0.0);
+    a[999] = 7.5;
+    const double* block = a.data();
+
+    graphwin::CoreArray b(std::move(a));
+    EXPECT_TRUE(a.empty());
+    EXPECT_EQ(b.data(), block);
+    EXPECT_EQ(b[999], 7.5);
+
+    graphwin::CoreArray c;
+    ASSERT_TRUE(c.Allocate(3));
+    c = std::move(b);
+    EXPECT_TRUE(b.empty());
+    EXPECT_EQ(c.size(), 1000u);
+    EXPECT_EQ(c[999], 7.5);
+    // A new allocation lets the old block go and starts from zeros.
+    ASSERT_TRUE(c.Allocate(4));
+    EXPECT_EQ(c.size(), 4u);
+    EXPECT_EQ(c[3], 0.0);
+}
+
+} // namespace
