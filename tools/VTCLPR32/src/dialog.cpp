@@ -8,6 +8,7 @@
 #include "window.h"
 
 #include "kspfx/buttonbar.h"
+#include "kspfx/glyph.h"
 #include "vtproto/appmsg.h"
 #include "vtutil/resources.h"
 
@@ -99,45 +100,8 @@ const vtutil::DialogTemplates g_templates {&kTemplate};
 constexpr UINT kButtons[] = {kToolSelect, kToolLine, kToolCwCircle, kToolCcwCircle, kToolPolyline, 0, kCmdCut, kCmdCopy,
     kCmdPaste, kCmdDelete, kToolMarker};
 
-// A picture of 16 x 15 characters drawn for a button: '#' black, 'r' red,
-// 'b' blue, 'g' grey.
-class Glyph {
-public:
-    Glyph() { m_rows.fill(std::string(16, '.')); }
-    void dot(int x, int y, char c = '#')
-    {
-        if (x >= 0 && x < 16 && y >= 0 && y < 15)
-            m_rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = c;
-    }
-    void line(int x0, int y0, int x1, int y1, char c = '#')
-    {
-        const int n = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
-        for (int i = 0; i <= n; ++i)
-            dot(x0 + (n ? (x1 - x0) * i / n : 0), y0 + (n ? (y1 - y0) * i / n : 0), c);
-    }
-    void box(int x0, int y0, int x1, int y1, char c = '#')
-    {
-        line(x0, y0, x1, y0, c);
-        line(x1, y0, x1, y1, c);
-        line(x1, y1, x0, y1, c);
-        line(x0, y1, x0, y0, c);
-    }
-    void circle(double cx, double cy, double r, char c = '#', double from = 0, double to = 360)
-    {
-        for (double a = from; a <= to; a += 4) {
-            const double t = a * 3.14159265358979 / 180;
-            dot(static_cast<int>(std::lround(cx + r * std::cos(t))),
-                static_cast<int>(std::lround(cy - r * std::sin(t))), c);
-        }
-    }
-    const std::array<std::string, 15>& rows() const { return m_rows; }
-
-private:
-    std::array<std::string, 15> m_rows;
-};
-
 // A circle sampler: the circle with its start arrow turning one way.
-void circleGlyph(Glyph& g, bool clockwise)
+void circleGlyph(pfx::Glyph& g, bool clockwise)
 {
     g.circle(7.5, 7.5, 6, '#', 20, 340);
     const int tipY = clockwise ? 9 : 6;
@@ -146,9 +110,9 @@ void circleGlyph(Glyph& g, bool clockwise)
     g.line(15, clockwise ? tipY + 1 : tipY - 1, 13, clockwise ? tipY + 3 : tipY - 3, 'r');
 }
 
-Glyph glyphOf(UINT id)
+pfx::Glyph glyphOf(UINT id)
 {
-    Glyph g;
+    pfx::Glyph g;
     switch (id) {
     case kToolSelect:
         g.line(4, 1, 4, 12);
@@ -203,6 +167,7 @@ Glyph glyphOf(UINT id)
     return g;
 }
 
+// The pictures' colours: '#' black, 'r' red, 'b' blue, 'g' grey.
 COLORREF glyphColour(char c, bool enabled)
 {
     if (!enabled)
@@ -414,7 +379,7 @@ void CaliperDialog::createToolbar()
             buttons.push_back(pfx::BarButton {0, -1, nullptr});
             continue;
         }
-        const Glyph picture = glyphOf(id);
+        const pfx::Glyph picture = glyphOf(id);
         for (const std::string& row : picture.rows())
             m_glyphRows.push_back(row);
         m_tipTexts.push_back(ToolText(id));

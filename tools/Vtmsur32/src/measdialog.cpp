@@ -5,6 +5,8 @@
 
 #include "meastools.h"
 
+#include "kspfx/glyph.h"
+
 #include "vtproto/appmsg.h"
 #include "vtutil/errors.h"
 #include "vtutil/resources.h"
@@ -173,45 +175,10 @@ constexpr ToolButton kToolButtons[] = {
     {kButtonDeleteAll, -1},
 };
 
-// A picture of 16 x 15 characters drawn for a button.
-class Glyph {
-public:
-    Glyph() { m_rows.fill(std::string(16, '.')); }
-    void dot(int x, int y, char c = '#')
-    {
-        if (x >= 0 && x < 16 && y >= 0 && y < 15)
-            m_rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = c;
-    }
-    void line(int x0, int y0, int x1, int y1, char c = '#')
-    {
-        const int n = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
-        for (int i = 0; i <= n; ++i)
-            dot(x0 + (n ? (x1 - x0) * i / n : 0), y0 + (n ? (y1 - y0) * i / n : 0), c);
-    }
-    void box(int x0, int y0, int x1, int y1, char c = '#')
-    {
-        line(x0, y0, x1, y0, c);
-        line(x1, y0, x1, y1, c);
-        line(x1, y1, x0, y1, c);
-        line(x0, y1, x0, y0, c);
-    }
-    void circle(double cx, double cy, double r, char c = '#', double from = 0, double to = 360)
-    {
-        for (double a = from; a <= to; a += 4) {
-            const double t = a * 3.14159265358979 / 180;
-            dot(static_cast<int>(std::lround(cx + r * std::cos(t))),
-                static_cast<int>(std::lround(cy - r * std::sin(t))), c);
-        }
-    }
-    const std::array<std::string, 15>& rows() const { return m_rows; }
-
-private:
-    std::array<std::string, 15> m_rows;
-};
-
-Glyph glyphOf(UINT id)
+// The picture drawn for a button.
+pfx::Glyph glyphOf(UINT id)
 {
-    Glyph g;
+    pfx::Glyph g;
     switch (id) {
     case kButtonSelect:
         g.line(4, 1, 4, 12);
@@ -1052,7 +1019,7 @@ void MeasurementDialog::createToolbar()
     std::vector<pfx::BarButton> buttons;
     int glyph = 0;
     for (const ToolButton& b : kToolButtons) {
-        const Glyph g = glyphOf(b.id);
+        const pfx::Glyph g = glyphOf(b.id);
         for (const std::string& row : g.rows())
             m_glyphRows.push_back(row);
         buttons.push_back(pfx::BarButton {b.id, glyph++, nullptr});
