@@ -9,6 +9,7 @@
 
 #include "kspfx/buttonbar.h"
 #include "kspfx/glyph.h"
+#include "kspfx/tabsheet.h"
 #include "vtproto/appmsg.h"
 #include "vtutil/resources.h"
 
@@ -184,14 +185,6 @@ COLORREF glyphColour(char c, bool enabled)
     }
 }
 
-RECT childRect(HWND parent, HWND child)
-{
-    RECT r {};
-    GetWindowRect(child, &r);
-    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
-    return r;
-}
-
 // A page that is not there: an empty child window in the page's place.
 class EmptyPage : public CaliperPage {
 public:
@@ -270,8 +263,7 @@ private:
     std::vector<std::string> m_tipTexts;
     HWND m_tips = nullptr;
     int m_currentPage = -1;
-    int m_marginRight = 0;
-    int m_marginBottom = 0;
+    pfx::TabSheet m_sheet;
     bool m_initialised = false;
 };
 
@@ -321,18 +313,12 @@ CaliperPage* CaliperDialog::page(int number)
 
 RECT CaliperDialog::pageArea() const
 {
-    RECT area = childRect(m_hwnd, item(kIdTabs));
-    SendMessage(item(kIdTabs), TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
-    return area;
+    return pfx::TabSheet::pageArea(m_hwnd, item(kIdTabs));
 }
 
 bool CaliperDialog::onInitDialog()
 {
-    RECT client {};
-    GetClientRect(m_hwnd, &client);
-    const RECT frame = childRect(m_hwnd, item(kIdSheetFrame));
-    m_marginRight = client.right - frame.right;
-    m_marginBottom = client.bottom - frame.bottom;
+    m_sheet.keepMargins(m_hwnd, item(kIdSheetFrame));
     // At the screen's lower right corner, off the images, unless a place of
     // the user's is kept.
     RECT outer {};
@@ -395,7 +381,7 @@ void CaliperDialog::createToolbar()
     glyphs.rows = m_glyphPointers.data();
     glyphs.count = glyph;
     glyphs.colour = glyphColour;
-    const RECT frame = childRect(m_hwnd, item(kIdToolbarFrame));
+    const RECT frame = pfx::childRect(m_hwnd, item(kIdToolbarFrame));
     if (!m_toolbar.Create(
             m_hwnd, kIdToolbar, frame.left, frame.top, buttons.data(), static_cast<int>(buttons.size()), glyphs))
         return;
@@ -442,11 +428,7 @@ void CaliperDialog::layOut()
     HWND tabs = item(kIdTabs);
     if (!tabs)
         return;
-    RECT client {};
-    GetClientRect(m_hwnd, &client);
-    const RECT was = childRect(m_hwnd, tabs);
-    SetWindowPos(tabs, nullptr, was.left, was.top, std::max<int>(20, client.right - m_marginRight - was.left),
-        std::max<int>(20, client.bottom - m_marginBottom - was.top), SWP_NOZORDER | SWP_NOACTIVATE);
+    m_sheet.stretch(m_hwnd, tabs);
     if (CaliperPage* p = page(m_currentPage); p && p->Window())
         p->Place(pageArea());
 }

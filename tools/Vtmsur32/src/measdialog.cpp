@@ -6,6 +6,7 @@
 #include "meastools.h"
 
 #include "kspfx/glyph.h"
+#include "kspfx/tabsheet.h"
 
 #include "vtproto/appmsg.h"
 #include "vtutil/errors.h"
@@ -334,14 +335,6 @@ const char* showConstant(int page)
     default:
         return "MEASSHOW_SHOW";
     }
-}
-
-RECT childRect(HWND parent, HWND child)
-{
-    RECT r {};
-    GetWindowRect(child, &r);
-    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
-    return r;
 }
 
 // A page that is not there: an empty child window with one line of text.
@@ -971,9 +964,7 @@ MeasurementDialog::~MeasurementDialog()
 
 RECT MeasurementDialog::pageArea() const
 {
-    RECT area = childRect(m_hwnd, item(kIdTabs));
-    SendMessage(item(kIdTabs), TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
-    return area;
+    return pfx::TabSheet::pageArea(m_hwnd, item(kIdTabs));
 }
 
 bool MeasurementDialog::onInitDialog()
@@ -1036,7 +1027,7 @@ void MeasurementDialog::createToolbar()
     glyphs.rows = m_glyphPointers.data();
     glyphs.count = glyph;
     glyphs.colour = glyphColour;
-    const RECT place = childRect(m_hwnd, item(kIdToolbarPlace));
+    const RECT place = pfx::childRect(m_hwnd, item(kIdToolbarPlace));
     m_toolbar.Create(
         m_hwnd, kIdToolbar, place.left, place.top, buttons.data(), static_cast<int>(buttons.size()), glyphs);
     if (HWND bar = m_toolbar.hwnd()) {
@@ -1053,9 +1044,9 @@ void MeasurementDialog::moveRows()
     HWND bar = m_toolbar.hwnd();
     if (!bar)
         return;
-    const RECT barRect = childRect(m_hwnd, bar);
+    const RECT barRect = pfx::childRect(m_hwnd, bar);
     HWND group = item(kIdToolsGroup);
-    RECT groupRect = childRect(m_hwnd, group);
+    RECT groupRect = pfx::childRect(m_hwnd, group);
     // The group box around the bar, centred on it.
     const int groupWidth = std::max<int>(groupRect.right - groupRect.left, barRect.right - barRect.left + 12);
     const int barCentre = (barRect.left + barRect.right) / 2;
@@ -1069,14 +1060,14 @@ void MeasurementDialog::moveRows()
         SetWindowPos(bar, nullptr, groupLeft + (groupWidth - (barRect.right - barRect.left)) / 2, barRect.top, 0, 0,
             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     HWND display = item(kIdDisplayFeatures);
-    const RECT displayRect = childRect(m_hwnd, display);
+    const RECT displayRect = pfx::childRect(m_hwnd, display);
     const int delta = groupBottom + 4 - displayRect.top;
     if (delta == 0)
         return;
     SetWindowPos(
         display, nullptr, displayRect.left, displayRect.top + delta, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     for (int id : kMovedRows) {
-        const RECT r = childRect(m_hwnd, item(id));
+        const RECT r = pfx::childRect(m_hwnd, item(id));
         SetWindowPos(item(id), nullptr, r.left, r.top + delta, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
@@ -1171,8 +1162,8 @@ void MeasurementDialog::BuildLayout(bool creating)
         m_parts.features->ApplyColumnWidths();
     if (!creating) {
         // Tall enough for the last row of the layout, 10 pixels to spare.
-        const RECT last = childRect(m_hwnd, item(advanced ? kIdManualGroup : kIdUpdate));
-        const RECT lastRow = childRect(m_hwnd, item(kIdUpdate));
+        const RECT last = pfx::childRect(m_hwnd, item(advanced ? kIdManualGroup : kIdUpdate));
+        const RECT lastRow = pfx::childRect(m_hwnd, item(kIdUpdate));
         const int needed = std::max(last.bottom, lastRow.bottom) + 10;
         RECT client {}, outer {};
         GetClientRect(m_hwnd, &client);
@@ -1410,7 +1401,7 @@ void MeasurementDialog::placePage()
     HWND tabs = item(kIdTabs);
     RECT client {};
     GetClientRect(m_hwnd, &client);
-    const RECT tabRect = childRect(m_hwnd, tabs);
+    const RECT tabRect = pfx::childRect(m_hwnd, tabs);
     SetWindowPos(tabs, nullptr, tabRect.left, tabRect.top, std::max<int>(10, client.right - 3 - tabRect.left),
         std::max<int>(10, client.bottom - 3 - tabRect.top), SWP_NOZORDER | SWP_NOACTIVATE);
     if (m_currentPage < 0)

@@ -16,6 +16,8 @@
 
 #include "collector.h"
 
+#include "kspfx/tabsheet.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -171,8 +173,7 @@ private:
 
     std::unique_ptr<CollectorPage> m_pages[kPageCount];
     int m_activePage = -1;
-    int m_marginRight = 0;
-    int m_marginBottom = 0;
+    pfx::TabSheet m_sheet;
 };
 
 // ---- What the other parts ask (window.cpp) ----
