@@ -7,6 +7,7 @@
 #include "histogram.h"
 
 #include "ksgrid_grid.h"
+#include "vtutil/files.h"
 
 #include <vtbase/text.h>
 #include <vtsys/winbase.h>
@@ -95,18 +96,10 @@ Item itemOf(const RptObjRequest& request)
     return item;
 }
 
+// A movable, shareable block of the text and its zero.
 HGLOBAL textBlock(const std::string& text)
 {
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE, text.size() + 1);
-    if (!block)
-        return nullptr;
-    if (void* p = GlobalLock(block)) {
-        std::memcpy(p, text.c_str(), text.size() + 1);
-        GlobalUnlock(block);
-        return block;
-    }
-    GlobalFree(block);
-    return nullptr;
+    return KsTextBlock(text.data(), static_cast<DWORD>(text.size()), GMEM_MOVEABLE | GMEM_SHARE, 1);
 }
 
 // The picture of a graph item: the graph prepared for the item's

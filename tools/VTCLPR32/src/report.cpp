@@ -8,6 +8,7 @@
 
 #include "kspfx/export.h"
 #include "ksgrph32.h"
+#include "vtutil/files.h"
 #include "vtrpt32.h"
 
 #include <vtsys/winbase.h>
@@ -90,17 +91,7 @@ Item itemNamed(const char* name)
 // A movable, shareable, zero-filled block of the text and two zero bytes.
 HGLOBAL textBlock(const std::string& text)
 {
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE | GMEM_ZEROINIT, text.size() + 2);
-    if (!block)
-        return nullptr;
-    void* p = GlobalLock(block);
-    if (!p) {
-        GlobalFree(block);
-        return nullptr;
-    }
-    std::memcpy(p, text.data(), text.size());
-    GlobalUnlock(block);
-    return block;
+    return KsTextBlock(text.data(), static_cast<DWORD>(text.size()), GMEM_MOVEABLE | GMEM_DDESHARE | GMEM_ZEROINIT, 2);
 }
 
 std::string number(double value, int precision)

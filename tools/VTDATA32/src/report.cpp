@@ -7,6 +7,7 @@
 
 #include "kspfx/export.h"
 #include "ksgrid_grid.h"
+#include "vtutil/files.h"
 #include "vtrpt32.h"
 
 #include <vtsys/winbase.h>
@@ -75,17 +76,7 @@ int pageOfItem(const char* name)
 // A movable, shareable, zero-filled block of the text and two zero bytes.
 HGLOBAL textBlock(const std::string& text)
 {
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE | GMEM_ZEROINIT, text.size() + 2);
-    if (!block)
-        return nullptr;
-    void* p = GlobalLock(block);
-    if (!p) {
-        GlobalFree(block);
-        return nullptr;
-    }
-    std::memcpy(p, text.data(), text.size());
-    GlobalUnlock(block);
-    return block;
+    return KsTextBlock(text.data(), static_cast<DWORD>(text.size()), GMEM_MOVEABLE | GMEM_DDESHARE | GMEM_ZEROINIT, 2);
 }
 
 } // namespace
