@@ -19,7 +19,6 @@ namespace {
 
 constexpr const char* kDataSet = "Distances";
 constexpr const char* kTitle = "距離データ";
-constexpr int32_t kOutlineCode = static_cast<int32_t>(0xEE645F74u);
 constexpr char kSubLabels[] = "ﾏﾆｭｱﾙ測定\0最小\0最大\0レンジ\0平均\0標準偏差\0合計\0サンプル数\0";
 
 DataCollectorMeasDesc descriptor(int32_t code, const char* label, const char* name, bool subLabels)
@@ -38,12 +37,6 @@ LONG distanceHandler(LONG type, DataCollectorRequest* request)
     return AnswerDistanceCollector(type, request, ActiveImageDistances(list) ? &list : nullptr);
 }
 
-void setStatus(DataCollectorRequest& r, size_t i, bool missing)
-{
-    if (r.status)
-        r.status[i] = missing ? ValueMissing : ValueValid;
-}
-
 uint16_t rowsOf(size_t n)
 {
     return static_cast<uint16_t>(std::min<size_t>(n, 0xFFFF));
@@ -52,25 +45,7 @@ uint16_t rowsOf(size_t n)
 LONG sizes(DataCollectorRequest& r, const DistanceList& list)
 {
     const uint16_t n = rowsOf(list.hasSet ? list.items.size() : 0);
-    switch (r.code) {
-    case 0:
-        r.columns = 1, r.rows = 1, r.valueType = DataCollectorSingle;
-        return 1;
-    case 1:
-        r.columns = 1, r.rows = r.subIndex != 0 ? 1 : n, r.valueType = DataCollectorSingle;
-        return 1;
-    case 2:
-        r.columns = 1, r.rows = n, r.valueType = DataCollectorText;
-        return 1;
-    case 3:
-        r.columns = 1, r.rows = n > 0 ? 1 : 0, r.valueType = DataCollectorInt32;
-        return 1;
-    case kOutlineCode:
-        r.columns = 1, r.rows = n, r.valueType = DataCollectorInt32;
-        return 1;
-    default:
-        return 0;
-    }
+    return SourceSizes(r, n, n > 0 ? 1 : 0);
 }
 
 LONG values(DataCollectorRequest& r, const DistanceList& list)
@@ -84,7 +59,7 @@ LONG values(DataCollectorRequest& r, const DistanceList& list)
         if (type != DataCollectorSingle)
             return 0;
         static_cast<float*>(r.data)[0] = static_cast<float>(list.items.size());
-        setStatus(r, 0, false);
+        SetValueStatus(r, 0, false);
         return 1;
     case 1: {
         if (type != DataCollectorSingle || r.subIndex < 0 || r.subIndex > 7)
@@ -92,12 +67,12 @@ LONG values(DataCollectorRequest& r, const DistanceList& list)
         auto* out = static_cast<float*>(r.data);
         if (r.subIndex > 0) {
             out[0] = static_cast<float>(DistanceStatistics(list)[static_cast<size_t>(r.subIndex)]);
-            setStatus(r, 0, false);
+            SetValueStatus(r, 0, false);
             return 1;
         }
         for (size_t i = 0; i < n; ++i) {
             out[i] = static_cast<float>(list.items[i].length);
-            setStatus(r, i, false);
+            SetValueStatus(r, i, false);
         }
         return 1;
     }
@@ -111,7 +86,7 @@ LONG values(DataCollectorRequest& r, const DistanceList& list)
             const size_t length = std::min<size_t>(name.size(), r.textSize - 1u);
             std::memcpy(slot, name.data(), length);
             slot[length] = '\0';
-            setStatus(r, i, false);
+            SetValueStatus(r, i, false);
         }
         return 1;
     }
@@ -119,7 +94,7 @@ LONG values(DataCollectorRequest& r, const DistanceList& list)
         if (type != DataCollectorInt32)
             return 0;
         static_cast<int32_t*>(r.data)[0] = list.frame;
-        setStatus(r, 0, false);
+        SetValueStatus(r, 0, false);
         return 1;
     case kOutlineCode: {
         if (r.param < 0 || r.param >= static_cast<int32_t>(list.items.size())) {
