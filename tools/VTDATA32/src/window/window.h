@@ -104,6 +104,32 @@ private:
     HWND m_window = nullptr;
 };
 
+// A page that is one grid of the table's columns (gridpage.cpp), filling
+// the page but for a margin of 2 pixels: described again by `rebuild` when
+// the page becomes active without one and at every refresh, laid out again
+// as the page is resized.
+class GridPage : public CollectorPage {
+public:
+    GridPage(CollectorTask& task, const VtDlgTemplate& page, int gridId);
+    void activate() override;
+    void refresh() override { rebuild(); }
+    HWND grid() const override { return m_grid; }
+    // Makes the grid again for the table as it is.
+    virtual void rebuild() = 0;
+
+protected:
+    bool message(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
+    // The titles of the table's columns for a grid's description (null for
+    // none), kept until they are asked for again.
+    const char* const* columnTitles();
+    HWND m_grid = nullptr;
+
+private:
+    int m_gridId;
+    std::vector<std::string> m_titles;
+    std::vector<const char*> m_titlePointers;
+};
+
 std::unique_ptr<CollectorPage> MakeDataListPage(CollectorTask& task);
 std::unique_ptr<CollectorPage> MakeStatisticsPage(CollectorTask& task);
 std::unique_ptr<CollectorPage> MakeSelectionPage(CollectorTask& task);
