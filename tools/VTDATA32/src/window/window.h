@@ -96,6 +96,10 @@ public:
 protected:
     // A message of the page's dialog: handled (with its answer in *result).
     virtual bool message(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result);
+    // The page's control `id` and its check box state.
+    HWND item(int id) const { return GetDlgItem(window(), id); }
+    bool checked(int id) const { return IsDlgButtonChecked(window(), id) == BST_CHECKED; }
+    void check(int id, bool on) const { CheckDlgButton(window(), id, on ? BST_CHECKED : BST_UNCHECKED); }
     CollectorTask& m_task;
 
 private:
