@@ -192,6 +192,29 @@ void notifyCollector()
     UpdateCollectorRegistration(taskOf());
 }
 
+// A new detector of `kind` with the command's name, label, colour and
+// offset (its arguments 0-3).
+std::unique_ptr<EdgeDetector> detectorOf(const MacroCall& call, int kind)
+{
+    auto d = std::make_unique<EdgeDetector>();
+    d->name = MacroArgInText(call, 0);
+    d->label = MacroArgInText(call, 1);
+    d->color = static_cast<uint32_t>(MacroArg32(call, 2));
+    d->kind = kind;
+    d->offset = MacroArg16(call, 3);
+    return d;
+}
+
+// The new detector the task's last, selected, listed and shown.
+void addDetector(CaliperTask& task, std::unique_ptr<EdgeDetector> d)
+{
+    task.selectedDetector = d.get();
+    task.detectors.push_back(std::move(d));
+    AddDetectorItem(task, *task.detectors.back());
+    task.refreshAll(false);
+    notifyCollector();
+}
+
 // The settings and a sampler index of the 16-bit argument, or -1.
 int samplerIndex(const CaliperImageState& state, int index)
 {
@@ -379,19 +402,10 @@ LONG vtclpr32::serveVtClprCreateDerivativeEdge(const MacroCall& call)
     const int style = MacroArg16(call, 4);
     if (style < kPeak || style > kFalling)
         return Refuse(command, kBad, "the style " + str(style) + " is none of 0-3");
-    auto d = std::make_unique<EdgeDetector>();
-    d->name = name;
-    d->label = label;
-    d->color = static_cast<uint32_t>(MacroArg32(call, 2));
-    d->kind = kDerivative;
-    d->offset = MacroArg16(call, 3);
+    std::unique_ptr<EdgeDetector> d = detectorOf(call, kDerivative);
     d->sensitivity = 0;
     d->styleOrLevel = style;
-    task.selectedDetector = d.get();
-    task.detectors.push_back(std::move(d));
-    AddDetectorItem(task, *task.detectors.back());
-    task.refreshAll(false);
-    notifyCollector();
+    addDetector(task, std::move(d));
     return 0;
 }
 
@@ -420,19 +434,10 @@ LONG vtclpr32::serveVtClprCreatePatternMatchEdge(const MacroCall& call)
             return Refuse(command, kBad, "the pattern value " + str(i) + " is not a number");
         pattern[static_cast<size_t>(i)] = v;
     }
-    auto d = std::make_unique<EdgeDetector>();
-    d->name = name;
-    d->label = label;
-    d->color = static_cast<uint32_t>(MacroArg32(call, 2));
-    d->kind = kPatternMatch;
-    d->offset = MacroArg16(call, 3);
+    std::unique_ptr<EdgeDetector> d = detectorOf(call, kPatternMatch);
     d->styleOrLevel = level;
     d->pattern = std::move(pattern);
-    task.selectedDetector = d.get();
-    task.detectors.push_back(std::move(d));
-    AddDetectorItem(task, *task.detectors.back());
-    task.refreshAll(false);
-    notifyCollector();
+    addDetector(task, std::move(d));
     return 0;
 }
 
