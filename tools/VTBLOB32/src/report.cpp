@@ -3,6 +3,7 @@
 // is registered and the registration is tried again at the next start.
 #include "blob.h"
 #include "kspfx/export.h"
+#include "kspfx/reportobject.h"
 #include "collector.h"
 #include "histogram.h"
 
@@ -139,13 +140,6 @@ struct Unregister {
     }
 };
 
-void copyText(char* to, size_t size, const std::string& text)
-{
-    const size_t n = std::min(size - 1, text.size());
-    std::memcpy(to, text.data(), n);
-    to[n] = '\0';
-}
-
 } // namespace
 
 bool RegisterReportObjects()
@@ -159,12 +153,12 @@ bool RegisterReportObjects()
         return false;
     ReportObjectDesc desc {};
     desc.itemCount = kReportItems;
-    copyText(desc.title, sizeof desc.title, text(20071));
+    pfx::copyField(desc.title, sizeof desc.title, text(20071));
     for (int i = 0; i < kReportItems; ++i) {
         RptItem& item = desc.items[i];
-        copyText(item.name, sizeof item.name, kItems[i].name);
-        copyText(item.menuText, sizeof item.menuText, text(kItems[i].menuText));
-        copyText(item.description, sizeof item.description, text(kItems[i].description));
+        pfx::copyField(item.name, sizeof item.name, kItems[i].name);
+        pfx::copyField(item.menuText, sizeof item.menuText, text(kItems[i].menuText));
+        pfx::copyField(item.description, sizeof item.description, text(kItems[i].description));
         item.kind = 1;
     }
     const LONG object = registerObject(reinterpret_cast<const RptObjectDesc*>(&desc));
