@@ -1,6 +1,7 @@
 // The bar's character pictures: a blank face, lines with both ends, boxes
 // closed at the corners, drawings running over the edge clipped, and circle
-// arcs on their radius, counter-clockwise from three o'clock.
+// arcs on their radius, counter-clockwise from three o'clock; the list of a
+// bar's pictures in the order they were added.
 #include "kspfx/glyph.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +110,38 @@ TEST(Glyph, CircleDotsLieOnTheRadiusAndArcsTurnCounterClockwise)
                 EXPECT_GE(x, 7) << x << "," << y;
                 EXPECT_LE(y, 8) << x << "," << y;
             }
+}
+
+COLORREF anyColour(char, bool)
+{
+    return 0;
+}
+
+TEST(GlyphList, HandsTheBarEveryPicturesRowsInOrderAndStartsAgainWhenCleared)
+{
+    pfx::Glyph first;
+    first.dot(0, 0, 'r');
+    pfx::Glyph second;
+    second.dot(15, 14, 'b');
+    pfx::GlyphList list;
+    EXPECT_EQ(list.add(first), 0);
+    EXPECT_EQ(list.add(second), 1);
+    const pfx::BarGlyphs g = list.glyphs(anyColour);
+    EXPECT_EQ(g.count, 2);
+    EXPECT_EQ(g.width, 16);
+    EXPECT_EQ(g.height, 15);
+    EXPECT_EQ(g.colour, &anyColour);
+    ASSERT_NE(g.rows, nullptr);
+    EXPECT_EQ(std::string(g.rows[0]), "r...............");
+    EXPECT_EQ(std::string(g.rows[14]), std::string(16, '.'));
+    EXPECT_EQ(std::string(g.rows[15]), std::string(16, '.'));
+    EXPECT_EQ(std::string(g.rows[29]), "...............b");
+
+    list.clear();
+    EXPECT_EQ(list.add(second), 0);
+    const pfx::BarGlyphs again = list.glyphs(anyColour);
+    EXPECT_EQ(again.count, 1);
+    EXPECT_EQ(std::string(again.rows[14]), "...............b");
 }
 
 } // namespace

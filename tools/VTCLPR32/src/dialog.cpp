@@ -258,8 +258,7 @@ private:
 
     std::array<std::unique_ptr<CaliperPage>, kPageCount> m_empty;
     pfx::ButtonBar m_toolbar;
-    std::vector<std::string> m_glyphRows;
-    std::vector<const char*> m_glyphPointers;
+    pfx::GlyphList m_glyphs;
     std::vector<std::string> m_tipTexts;
     HWND m_tips = nullptr;
     int m_currentPage = -1;
@@ -359,28 +358,19 @@ bool CaliperDialog::onInitDialog()
 void CaliperDialog::createToolbar()
 {
     std::vector<pfx::BarButton> buttons;
-    int glyph = 0;
     for (const UINT id : kButtons) {
         if (id == 0) {
             buttons.push_back(pfx::BarButton {0, -1, nullptr});
             continue;
         }
-        const pfx::Glyph picture = glyphOf(id);
-        for (const std::string& row : picture.rows())
-            m_glyphRows.push_back(row);
         m_tipTexts.push_back(ToolText(id));
-        buttons.push_back(pfx::BarButton {id, glyph++, nullptr});
+        buttons.push_back(pfx::BarButton {id, m_glyphs.add(glyphOf(id)), nullptr});
     }
-    for (const std::string& row : m_glyphRows)
-        m_glyphPointers.push_back(row.c_str());
     size_t tip = 0;
     for (pfx::BarButton& b : buttons)
         if (b.id != 0)
             b.tip = m_tipTexts[tip++].c_str();
-    pfx::BarGlyphs glyphs;
-    glyphs.rows = m_glyphPointers.data();
-    glyphs.count = glyph;
-    glyphs.colour = glyphColour;
+    const pfx::BarGlyphs glyphs = m_glyphs.glyphs(glyphColour);
     const RECT frame = pfx::childRect(m_hwnd, item(kIdToolbarFrame));
     if (!m_toolbar.Create(
             m_hwnd, kIdToolbar, frame.left, frame.top, buttons.data(), static_cast<int>(buttons.size()), glyphs))

@@ -1006,27 +1006,16 @@ void MeasurementDialog::createToolbar()
     const bool advanced = s && s->layout == 1;
     if (m_toolbar.hwnd())
         ::DestroyWindow(m_toolbar.hwnd());
-    m_glyphRows.clear();
+    m_glyphs.clear();
     std::vector<pfx::BarButton> buttons;
-    int glyph = 0;
-    for (const ToolButton& b : kToolButtons) {
-        const pfx::Glyph g = glyphOf(b.id);
-        for (const std::string& row : g.rows())
-            m_glyphRows.push_back(row);
-        buttons.push_back(pfx::BarButton {b.id, glyph++, nullptr});
-    }
-    m_glyphPointers.clear();
-    for (const std::string& row : m_glyphRows)
-        m_glyphPointers.push_back(row.c_str());
+    for (const ToolButton& b : kToolButtons)
+        buttons.push_back(pfx::BarButton {b.id, m_glyphs.add(glyphOf(b.id)), nullptr});
     std::vector<std::string> tips;
     for (pfx::BarButton& b : buttons)
         tips.push_back(uiText(b.id));
     for (size_t i = 0; i < buttons.size(); ++i)
         buttons[i].tip = tips[i].c_str();
-    pfx::BarGlyphs glyphs;
-    glyphs.rows = m_glyphPointers.data();
-    glyphs.count = glyph;
-    glyphs.colour = glyphColour;
+    const pfx::BarGlyphs glyphs = m_glyphs.glyphs(glyphColour);
     const RECT place = pfx::childRect(m_hwnd, item(kIdToolbarPlace));
     m_toolbar.Create(
         m_hwnd, kIdToolbar, place.left, place.top, buttons.data(), static_cast<int>(buttons.size()), glyphs);

@@ -1,7 +1,7 @@
 // A button picture of a tool's bar drawn in characters: 16 x 15 of them, '.'
 // the button's face and any other character a colour the tool's
-// `BarGlyphs::colour` gives it.  Its rows go to the bar one after the other.
-// Header only.
+// `BarGlyphs::colour` gives it; and the list of a bar's pictures, whose
+// rows go to the bar one after the other.  Header only.
 //
 //     pfx::Glyph g;
 //     g.line(3, 7, 12, 7, 'r');
@@ -10,11 +10,14 @@
 #ifndef KSPFX_GLYPH_H
 #define KSPFX_GLYPH_H
 
+#include "kspfx/buttonbar.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace pfx {
 
@@ -58,6 +61,45 @@ public:
 
 private:
     std::array<std::string, kHeight> m_rows;
+};
+
+// The pictures of a bar's buttons, one after the other, kept as long as the
+// bar that draws them (it keeps pointers to their rows).
+class GlyphList {
+public:
+    // Adds a picture: its index among the bar's glyphs.
+    int add(const Glyph& g)
+    {
+        m_rows.insert(m_rows.end(), g.rows().begin(), g.rows().end());
+        return m_count++;
+    }
+    // Forgets every picture (once the bar that drew them is gone).
+    void clear()
+    {
+        m_rows.clear();
+        m_pointers.clear();
+        m_count = 0;
+    }
+    // The pictures for ButtonBar::Create, coloured by `colour`; good until
+    // the next add or clear.
+    BarGlyphs glyphs(COLORREF (*colour)(char c, bool enabled))
+    {
+        m_pointers.clear();
+        for (const std::string& row : m_rows)
+            m_pointers.push_back(row.c_str());
+        BarGlyphs g;
+        g.width = Glyph::kWidth;
+        g.height = Glyph::kHeight;
+        g.rows = m_pointers.data();
+        g.count = m_count;
+        g.colour = colour;
+        return g;
+    }
+
+private:
+    std::vector<std::string> m_rows;
+    std::vector<const char*> m_pointers;
+    int m_count = 0;
 };
 
 } // namespace pfx
