@@ -962,6 +962,15 @@ MeasurementDialog::~MeasurementDialog()
         m_parts.dialog = nullptr;
 }
 
+void PlaceFixedPage(HWND page, const RECT& area)
+{
+    if (!page)
+        return;
+    const int baseX = LOWORD(GetDialogBaseUnits());
+    SetWindowPos(
+        page, nullptr, area.left + 2, area.top + 7 * baseX / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 RECT MeasurementDialog::pageArea() const
 {
     return pfx::TabSheet::pageArea(m_hwnd, item(kIdTabs));

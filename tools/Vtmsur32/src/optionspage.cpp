@@ -234,16 +234,7 @@ public:
         return m_window;
     }
     HWND Window() const override { return m_window && IsWindow(m_window) ? m_window : nullptr; }
-    // Placed at the tab's client area moved 2 pixels right and 7 x the
-    // horizontal dialog base unit / 2 down.
-    void Place(const RECT& area) override
-    {
-        if (!Window())
-            return;
-        const int baseX = LOWORD(GetDialogBaseUnits());
-        SetWindowPos(m_window, nullptr, area.left + 2, area.top + 7 * baseX / 2, 0, 0,
-            SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    void Place(const RECT& area) override { PlaceFixedPage(Window(), area); }
     void Refresh(bool) override
     {
         if (Window())
