@@ -40,10 +40,8 @@ constexpr const char* kCaptionLoadFeatures = "図形をロード";        // 100
 constexpr const char* kCaptionSaveFeatures = "図形を保存";          // 10044
 constexpr const char* kCaptionLoadOutline = "アウトラインをロード"; // 10042
 
-// The filters, "|" between the parts as the tool's strings keep them.
+// The filter, "|" between the parts as the tool's strings keep them.
 constexpr const char* kTextFilter = "ﾃｷｽﾄﾌｧｲﾙ(*.txt)|*.txt|すべてのﾌｧｲﾙ (*.*)|*.*||";
-constexpr const char* kLoadFilter = "測定設定ﾌｧｲﾙ(*.msr)|*.msr|ｱｳﾄﾗｲﾝﾌｧｲﾙ(*.out)|*.out|すべてのﾌｧｲﾙ (*.*)|*.*||";
-constexpr const char* kSaveFilter = "測定設定ﾌｧｲﾙ(*.msr)|*.msr|ｱｳﾄﾗｲﾝﾌｧｲﾙ(*.out)|*.out||";
 
 // ---- Template 151 ----
 
