@@ -12,6 +12,7 @@
 #include "source.h"
 #include "window.h"
 
+#include "kspfx/dialogowner.h"
 #include "kspfx/host.h"
 #include "ksgrid_grid.h"
 #include "vtutil/resources.h"
@@ -409,13 +410,11 @@ private:
 
     static INT_PTR CALLBACK pageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     {
-        if (message == WM_INITDIALOG) {
-            SetWindowLongPtr(window, GWLP_USERDATA, lParam);
-            return TRUE;
-        }
-        auto* page = reinterpret_cast<MeasPage*>(GetWindowLongPtr(window, GWLP_USERDATA));
+        auto* page = pfx::dialogOwner<MeasPage>(window, message, lParam);
         if (!page)
             return FALSE;
+        if (message == WM_INITDIALOG)
+            return TRUE;
         switch (message) {
         case WM_COMMAND:
             if (LOWORD(wParam) == kIdMeasure && HIWORD(wParam) == BN_CLICKED)
@@ -438,13 +437,11 @@ private:
 
     static INT_PTR CALLBACK panelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     {
-        if (message == WM_INITDIALOG) {
-            SetWindowLongPtr(window, GWLP_USERDATA, lParam);
-            return TRUE;
-        }
-        auto* page = reinterpret_cast<MeasPage*>(GetWindowLongPtr(window, GWLP_USERDATA));
+        auto* page = pfx::dialogOwner<MeasPage>(window, message, lParam);
         if (!page)
             return FALSE;
+        if (message == WM_INITDIALOG)
+            return TRUE;
         switch (message) {
         case WM_COMMAND: {
             const int id = LOWORD(wParam);

@@ -10,6 +10,7 @@
 #include "meastools.h"
 #include "vtutil/files.h"
 
+#include "kspfx/dialogowner.h"
 #include "kspfx/cliptext.h"
 #include "kspfx/host.h"
 #include "ksgrid32.h"
@@ -378,14 +379,13 @@ private:
 
     static INT_PTR CALLBACK dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     {
-        if (message == WM_INITDIALOG) {
-            SetWindowLongPtr(window, GWLP_USERDATA, lParam);
-            reinterpret_cast<InputOutputPageImpl*>(lParam)->m_window = window;
-            return FALSE;
-        }
-        auto* page = reinterpret_cast<InputOutputPageImpl*>(GetWindowLongPtr(window, GWLP_USERDATA));
+        auto* page = pfx::dialogOwner<InputOutputPageImpl>(window, message, lParam);
         if (!page)
             return FALSE;
+        if (message == WM_INITDIALOG) {
+            page->m_window = window;
+            return FALSE;
+        }
         switch (message) {
         case WM_COMMAND:
             if (!page->m_filling)

@@ -16,6 +16,7 @@
 #include "meastools.h"
 
 #include "ksgrid_grid.h"
+#include "kspfx/dialogowner.h"
 #include "vtutil/resources.h"
 
 #include <vtsys/winctrl.h>
@@ -593,13 +594,11 @@ private:
 
     static INT_PTR CALLBACK dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     {
-        if (message == WM_INITDIALOG) {
-            SetWindowLongPtr(window, DWLP_USER, lParam);
-            return TRUE;
-        }
-        auto* page = reinterpret_cast<TablePage*>(GetWindowLongPtr(window, DWLP_USER));
+        auto* page = pfx::dialogOwner<TablePage>(window, message, lParam, DWLP_USER);
         if (!page)
             return FALSE;
+        if (message == WM_INITDIALOG)
+            return TRUE;
         switch (message) {
         case WM_COMMAND:
             page->command(wParam, lParam);

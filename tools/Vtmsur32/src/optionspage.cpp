@@ -6,6 +6,7 @@
 #include "measwindow.h"
 
 #include "ksedit.h"
+#include "kspfx/dialogowner.h"
 #include "vtutil/errors.h"
 #include "vtutil/resources.h"
 
@@ -319,15 +320,13 @@ protected:
 private:
     static INT_PTR CALLBACK dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     {
+        auto* page = pfx::dialogOwner<PageBase>(window, message, lParam);
+        if (!page)
+            return FALSE;
         if (message == WM_INITDIALOG) {
-            SetWindowLongPtr(window, GWLP_USERDATA, lParam);
-            auto* page = reinterpret_cast<PageBase*>(lParam);
             page->m_window = window;
             return FALSE;
         }
-        auto* page = reinterpret_cast<PageBase*>(GetWindowLongPtr(window, GWLP_USERDATA));
-        if (!page)
-            return FALSE;
         switch (message) {
         case WM_COMMAND:
             if (!page->m_filling)

@@ -6,6 +6,7 @@
 // tables and automatic collection stay as they are.
 #include "window.h"
 
+#include "kspfx/dialogowner.h"
 #include "vtproto/appmsg.h"
 #include "vtutil/placement.h"
 #include "vtutil/resources.h"
@@ -117,9 +118,7 @@ bool CollectorPage::message(UINT, WPARAM, LPARAM, INT_PTR&)
 
 INT_PTR CALLBACK CollectorPage::dialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (msg == WM_INITDIALOG)
-        SetWindowLongPtr(dialog, DWLP_USER, lParam);
-    auto* page = reinterpret_cast<CollectorPage*>(GetWindowLongPtr(dialog, DWLP_USER));
+    auto* page = pfx::dialogOwner<CollectorPage>(dialog, msg, lParam, DWLP_USER);
     if (!page)
         return FALSE;
     if (msg == WM_INITDIALOG)
