@@ -13,6 +13,7 @@
 #include "window.h"
 
 #include "kspfx/dialogowner.h"
+#include "kspfx/fieldtext.h"
 #include "kspfx/host.h"
 #include "ksgrid_grid.h"
 #include "vtutil/resources.h"
@@ -99,9 +100,7 @@ std::string printed(const char* format, ...)
 
 void copyText(GridRequest& r, const std::string& text)
 {
-    const size_t n = std::min(text.size(), sizeof r.text - 1);
-    std::memcpy(r.text, text.data(), n);
-    r.text[n] = '\0';
+    pfx::copyField(r.text, sizeof r.text, text);
 }
 
 class MeasPage final : public MeasurementPage {

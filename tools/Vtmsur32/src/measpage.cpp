@@ -17,6 +17,7 @@
 
 #include "ksgrid_grid.h"
 #include "kspfx/dialogowner.h"
+#include "kspfx/fieldtext.h"
 #include "vtutil/resources.h"
 
 #include <vtsys/winctrl.h>
@@ -54,9 +55,7 @@ int charactersFor(int32_t pixels, int least)
 
 void copyText(GridRequest& r, const std::string& text)
 {
-    const size_t n = std::min(text.size(), sizeof r.text - 1);
-    std::memcpy(r.text, text.data(), n);
-    r.text[n] = '\0';
+    pfx::copyField(r.text, sizeof r.text, text);
 }
 
 class TablePage final : public MeasurementTablePage {

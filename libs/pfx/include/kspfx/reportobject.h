@@ -10,21 +10,10 @@
 #ifndef KSPFX_REPORTOBJECT_H
 #define KSPFX_REPORTOBJECT_H
 
+#include "kspfx/fieldtext.h"
 #include "kspfx/host.h"
 
-#include <algorithm>
-#include <cstring>
-#include <string_view>
-
 namespace pfx {
-
-// `text` in a field of `size` bytes, cut to fit, with its terminating zero.
-inline void copyField(char* to, size_t size, std::string_view text)
-{
-    const size_t n = std::min(size - 1, text.size());
-    std::memcpy(to, text.data(), n);
-    to[n] = '\0';
-}
 
 // A registered report object: its handle (positive), 0 before.
 struct ReportObject {

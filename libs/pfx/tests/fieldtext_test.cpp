@@ -1,7 +1,7 @@
-// The kit's report descriptor fields: a text cut to the field with its
+// The kit's fixed text fields: a text cut to the field with its
 // terminating zero, whatever the field held before; Japanese texts keep
 // their bytes.
-#include "kspfx/reportobject.h"
+#include "kspfx/fieldtext.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST(ReportObject, FieldsHoldTheTextCutToFitWithItsZero)
+TEST(FieldText, FieldsHoldTheTextCutToFitWithItsZero)
 {
     const struct {
         const char* label;
