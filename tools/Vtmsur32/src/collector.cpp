@@ -3,6 +3,7 @@
 // feature with their statistics, the measurement frame) registered once,
 // and the handler that answers the collector's requests from the
 // measurement document of the active image.
+#include "kspfx/collectorsource.h"
 #include "kspfx/host.h"
 #include "meas.h"
 #include "reports.h"
@@ -38,13 +39,7 @@ constexpr char kSubLabels[] = "ﾏﾆｭｱﾙ測定\0最小\0最大\0レンジ\
 
 DataCollectorMeasDesc descriptor(int32_t code, int32_t param, const char* label, const char* name, bool subLabels)
 {
-    DataCollectorMeasDesc d {};
-    d.code = code;
-    d.param = param;
-    std::strncpy(d.label, label, sizeof d.label - 1);
-    std::strncpy(d.name, name, sizeof d.name - 1);
-    d.subLabels = subLabels ? kSubLabels : nullptr;
-    return d;
+    return pfx::collectorItem(code, param, label, name, subLabels ? kSubLabels : nullptr);
 }
 
 MeasurementDocument* currentDocument()
@@ -117,7 +112,7 @@ LONG values(DataCollectorRequest& r, MeasurementDocument* d, const std::vector<c
         if (type != DataCollectorSingle)
             return 0;
         static_cast<float*>(r.data)[0] = static_cast<float>(d->Count());
-        SetValueStatus(r, 0, false);
+        pfx::setValueStatus(r, 0, false);
         return 1;
     case 1: {
         if (type != DataCollectorSingle || r.param < 0 || r.param >= kValueCount || r.subIndex < 0 || r.subIndex > 7)
@@ -129,14 +124,14 @@ LONG values(DataCollectorRequest& r, MeasurementDocument* d, const std::vector<c
             const MeasurementStatistics& s = d->Statistics();
             const double v[8] = {0, s.minimum[m], s.maximum[m], s.range[m], s.mean[m], s.sd[m], s.sum[m], s.samples[m]};
             out[0] = static_cast<float>(v[r.subIndex]);
-            SetValueStatus(r, 0, s.present[m] == 0);
+            pfx::setValueStatus(r, 0, s.present[m] == 0);
             return 1;
         }
         const size_t n = std::min<size_t>(rows.size(), r.rows);
         for (size_t i = 0; i < n; ++i) {
             const bool ok = applies(*rows[i], r.param);
             out[i] = ok ? static_cast<float>(rows[i]->values[m]) : 0.0f;
-            SetValueStatus(r, i, !ok);
+            pfx::setValueStatus(r, i, !ok);
         }
         return 1;
     }
@@ -151,7 +146,7 @@ LONG values(DataCollectorRequest& r, MeasurementDocument* d, const std::vector<c
             const size_t length = std::min<size_t>(name.size(), r.textSize - 1u);
             std::memcpy(slot, name.data(), length);
             slot[length] = '\0';
-            SetValueStatus(r, i, !applies(*rows[i], r.param));
+            pfx::setValueStatus(r, i, !applies(*rows[i], r.param));
         }
         return 1;
     }
@@ -159,7 +154,7 @@ LONG values(DataCollectorRequest& r, MeasurementDocument* d, const std::vector<c
         if (type != DataCollectorInt32)
             return 0;
         static_cast<int32_t*>(r.data)[0] = d->frame;
-        SetValueStatus(r, 0, false);
+        pfx::setValueStatus(r, 0, false);
         return 1;
     case kOutlineCode: {
         if (r.param < 0 || r.param >= static_cast<int32_t>(rows.size())) {
@@ -207,12 +202,6 @@ LONG SourceSizes(DataCollectorRequest& r, uint16_t rows, uint16_t frames)
     default:
         return 0;
     }
-}
-
-void SetValueStatus(DataCollectorRequest& r, size_t i, bool missing)
-{
-    if (r.status)
-        r.status[i] = missing ? ValueMissing : ValueValid;
 }
 
 void MeasurementTool::registerCollector()

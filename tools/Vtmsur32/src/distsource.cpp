@@ -2,6 +2,7 @@
 // "Distances" (their number, names, lengths with their statistics and the
 // measurement frame) registered once, and the handler that answers from
 // the distances of the active image.
+#include "kspfx/collectorsource.h"
 #include "kspfx/host.h"
 #include "reports.h"
 
@@ -23,12 +24,7 @@ constexpr char kSubLabels[] = "ﾏﾆｭｱﾙ測定\0最小\0最大\0レンジ\
 
 DataCollectorMeasDesc descriptor(int32_t code, const char* label, const char* name, bool subLabels)
 {
-    DataCollectorMeasDesc d {};
-    d.code = code;
-    std::strncpy(d.label, label, sizeof d.label - 1);
-    std::strncpy(d.name, name, sizeof d.name - 1);
-    d.subLabels = subLabels ? kSubLabels : nullptr;
-    return d;
+    return pfx::collectorItem(code, 0, label, name, subLabels ? kSubLabels : nullptr);
 }
 
 LONG distanceHandler(LONG type, DataCollectorRequest* request)
@@ -59,7 +55,7 @@ LONG values(DataCollectorRequest& r, const DistanceList& list)
         if (type != DataCollectorSingle)
             return 0;
         static_cast<float*>(r.data)[0] = static_cast<float>(list.items.size());
-        SetValueStatus(r, 0, false);
+        pfx::setValueStatus(r, 0, false);
         return 1;
     case 1: {
         if (type != DataCollectorSingle || r.subIndex < 0 || r.subIndex > 7)
@@ -67,12 +63,12 @@ LONG values(DataCollectorRequest& r, const DistanceList& list)
         auto* out = static_cast<float*>(r.data);
         if (r.subIndex > 0) {
             out[0] = static_cast<float>(DistanceStatistics(list)[static_cast<size_t>(r.subIndex)]);
-            SetValueStatus(r, 0, false);
+            pfx::setValueStatus(r, 0, false);
             return 1;
         }
         for (size_t i = 0; i < n; ++i) {
             out[i] = static_cast<float>(list.items[i].length);
-            SetValueStatus(r, i, false);
+            pfx::setValueStatus(r, i, false);
         }
         return 1;
     }
@@ -86,7 +82,7 @@ LONG values(DataCollectorRequest& r, const DistanceList& list)
             const size_t length = std::min<size_t>(name.size(), r.textSize - 1u);
             std::memcpy(slot, name.data(), length);
             slot[length] = '\0';
-            SetValueStatus(r, i, false);
+            pfx::setValueStatus(r, i, false);
         }
         return 1;
     }
@@ -94,7 +90,7 @@ LONG values(DataCollectorRequest& r, const DistanceList& list)
         if (type != DataCollectorInt32)
             return 0;
         static_cast<int32_t*>(r.data)[0] = list.frame;
-        SetValueStatus(r, 0, false);
+        pfx::setValueStatus(r, 0, false);
         return 1;
     case kOutlineCode: {
         if (r.param < 0 || r.param >= static_cast<int32_t>(list.items.size())) {

@@ -51,8 +51,6 @@ inline constexpr int32_t kOutlineCode = static_cast<int32_t>(0xEE645F74u);
 // column (one statistic with a sub-index), 2 the names, 3 the frame,
 // kOutlineCode the outline points.  1, or 0 for another code.
 LONG SourceSizes(DataCollectorRequest& r, uint16_t rows, uint16_t frames);
-// The status of value `i` where the collector asks for one.
-void SetValueStatus(DataCollectorRequest& r, size_t i, bool missing);
 // What the distance tool's data-collector handler answers for the
 // distances given (null: no task).
 LONG AnswerDistanceCollector(LONG type, DataCollectorRequest* request, const DistanceList* list);
