@@ -10,6 +10,7 @@
 #include "measdialog.h"
 #include "measpage.h"
 #include "reports.h"
+#include "kspfx/reportobject.h"
 #include "report_client.h"
 #include "vtmsur32_macro.h"
 
@@ -19,9 +20,14 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
+
+// The kit gives the tools' report objects back through the interface's
+// entry found by name, called as this type.
+static_assert(std::is_same_v<decltype(&UnregisterRptObject), pfx::UnregisterReportObjectFn>);
 
 std::string textOf(HGLOBAL block)
 {

@@ -15,6 +15,9 @@
 
 namespace pfx {
 
+// The interface's UnregisterRptObject(LONG object), found by name.
+using UnregisterReportObjectFn = LONG (*)(LONG);
+
 // A registered report object: its handle (positive), 0 before.
 struct ReportObject {
     LONG handle = 0;
@@ -23,10 +26,9 @@ struct ReportObject {
     ReportObject& operator=(const ReportObject&) = delete;
     ~ReportObject()
     {
-        // The interface's UnregisterRptObject(LONG object).
-        using Unregister = LONG (*)(LONG);
         if (handle > 0)
-            if (auto drop = reinterpret_cast<Unregister>(EntryOf("VTRPT32", "UnregisterRptObject", false)))
+            if (auto drop
+                = reinterpret_cast<UnregisterReportObjectFn>(EntryOf("VTRPT32", "UnregisterRptObject", false)))
                 drop(handle);
     }
 };
