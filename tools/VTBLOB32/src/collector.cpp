@@ -4,6 +4,7 @@
 // of a request is trusted: the value type and the number of values it
 // carries must be those of the description before anything is written.
 #include "blob.h"
+#include "kspfx/collectorsource.h"
 #include "kspfx/export.h"
 
 #include "kspfx/host.h"
@@ -89,23 +90,10 @@ std::string subLabels(const std::vector<std::string>& texts)
     return list;
 }
 
-void copyText(char* to, size_t size, const std::string& from)
-{
-    const size_t n = std::min(size - 1, from.size());
-    std::memcpy(to, from.data(), n);
-    to[n] = '\0';
-}
-
 DataCollectorMeasDesc descriptor(
     int32_t kind, int32_t id, const std::string& label, const char* name, const std::string* subs)
 {
-    DataCollectorMeasDesc d {};
-    d.code = kind;
-    d.param = id;
-    copyText(d.label, sizeof d.label, label);
-    copyText(d.name, sizeof d.name, name);
-    d.subLabels = subs ? subs->c_str() : nullptr;
-    return d;
+    return pfx::collectorItem(kind, id, label, name, subs ? subs->c_str() : nullptr);
 }
 
 DataCollectRegisterProc collectRegister(bool load = true)

@@ -3,10 +3,12 @@
 // is registered and the registration is tried again at the next start.
 #include "blob.h"
 #include "kspfx/export.h"
+#include "kspfx/reportobject.h"
 #include "collector.h"
 #include "histogram.h"
 
 #include "ksgrid_grid.h"
+#include "vtutil/files.h"
 
 #include <vtbase/text.h>
 #include <vtsys/winbase.h>
@@ -95,18 +97,10 @@ Item itemOf(const RptObjRequest& request)
     return item;
 }
 
+// A movable, shareable block of the text and its zero.
 HGLOBAL textBlock(const std::string& text)
 {
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE, text.size() + 1);
-    if (!block)
-        return nullptr;
-    if (void* p = GlobalLock(block)) {
-        std::memcpy(p, text.c_str(), text.size() + 1);
-        GlobalUnlock(block);
-        return block;
-    }
-    GlobalFree(block);
-    return nullptr;
+    return KsTextBlock(text.data(), static_cast<DWORD>(text.size()), GMEM_MOVEABLE | GMEM_SHARE, 1);
 }
 
 // The picture of a graph item: the graph prepared for the item's
@@ -146,13 +140,6 @@ struct Unregister {
     }
 };
 
-void copyText(char* to, size_t size, const std::string& text)
-{
-    const size_t n = std::min(size - 1, text.size());
-    std::memcpy(to, text.data(), n);
-    to[n] = '\0';
-}
-
 } // namespace
 
 bool RegisterReportObjects()
@@ -166,12 +153,12 @@ bool RegisterReportObjects()
         return false;
     ReportObjectDesc desc {};
     desc.itemCount = kReportItems;
-    copyText(desc.title, sizeof desc.title, text(20071));
+    pfx::copyField(desc.title, sizeof desc.title, text(20071));
     for (int i = 0; i < kReportItems; ++i) {
         RptItem& item = desc.items[i];
-        copyText(item.name, sizeof item.name, kItems[i].name);
-        copyText(item.menuText, sizeof item.menuText, text(kItems[i].menuText));
-        copyText(item.description, sizeof item.description, text(kItems[i].description));
+        pfx::copyField(item.name, sizeof item.name, kItems[i].name);
+        pfx::copyField(item.menuText, sizeof item.menuText, text(kItems[i].menuText));
+        pfx::copyField(item.description, sizeof item.description, text(kItems[i].description));
         item.kind = 1;
     }
     const LONG object = registerObject(reinterpret_cast<const RptObjectDesc*>(&desc));

@@ -5,6 +5,7 @@
 #include "kspfx/host.h"
 #include "source.h"
 
+#include "kspfx/collectorsource.h"
 #include "kspfx/export.h"
 #include "vtproto/datacollector.h"
 
@@ -44,31 +45,6 @@ Registration& registration()
 {
     static Registration r;
     return r;
-}
-
-void copyText(char* to, size_t size, const std::string& text)
-{
-    const size_t n = std::min(size - 1, text.size());
-    std::memcpy(to, text.data(), n);
-    to[n] = '\0';
-}
-
-DataCollectorMeasDesc descriptor(
-    int32_t code, int32_t param, const std::string& label, const std::string& name, const char* subLabels)
-{
-    DataCollectorMeasDesc d {};
-    d.code = code;
-    d.param = param;
-    copyText(d.label, sizeof d.label, label);
-    copyText(d.name, sizeof d.name, name);
-    d.subLabels = subLabels;
-    return d;
-}
-
-void setStatus(const DataCollectorRequest& r, size_t i, bool missing)
-{
-    if (r.status)
-        r.status[i] = missing ? ValueMissing : ValueValid;
 }
 
 uint16_t clamped(size_t n)
@@ -135,7 +111,7 @@ LONG values(const CaliperTaskData& task, DataCollectorRequest& r, const CaliperI
             const size_t n = std::min<size_t>(v.size(), r.rows);
             for (size_t i = 0; i < n; ++i) {
                 out[i] = static_cast<float>(v[i]);
-                setStatus(r, i, false);
+                pfx::setValueStatus(r, i, false);
             }
             return 1;
         }
@@ -143,14 +119,14 @@ LONG values(const CaliperTaskData& task, DataCollectorRequest& r, const CaliperI
             return 0;
         const std::optional<double> s = ValueStatistic(v, r.subIndex);
         out[0] = static_cast<float>(s.value_or(0.0));
-        setStatus(r, 0, !s);
+        pfx::setValueStatus(r, 0, !s);
         return 1;
     }
     case kFrameCode:
         if (type != DataCollectorInt32 || r.rows < 1)
             return 0;
         static_cast<int32_t*>(r.data)[0] = state->evaluatedFrame;
-        setStatus(r, 0, false);
+        pfx::setValueStatus(r, 0, false);
         return 1;
     case kDetectorsCode: {
         const bool names = r.subIndex == 0 && type == DataCollectorText;
@@ -167,9 +143,9 @@ LONG values(const CaliperTaskData& task, DataCollectorRequest& r, const CaliperI
                 static_cast<float*>(r.data)[k] = static_cast<float>(edges);
             } else {
                 char* slot = static_cast<char*>(r.data) + k * r.textSize;
-                copyText(slot, r.textSize, sampler.name + " " + task.detectors[j]->name);
+                pfx::copyField(slot, r.textSize, sampler.name + " " + task.detectors[j]->name);
             }
-            setStatus(r, k, false);
+            pfx::setValueStatus(r, k, false);
         }
         return 1;
     }
@@ -245,7 +221,8 @@ void UpdateCollectorRegistration(CaliperTask& task)
     Registration& r = registration();
     const bool has = !task.detectors.empty();
     if (has != r.detectorsRegistered) {
-        const DataCollectorMeasDesc d = descriptor(kDetectorsCode, 0, "ディテクタ", "Detectors", kDetectorSubLabels);
+        const DataCollectorMeasDesc d
+            = pfx::collectorItem(kDetectorsCode, 0, "ディテクタ", "Detectors", kDetectorSubLabels);
         reg(kTitle, kDataSet, &d, 1, has ? &DataCollectorHandler : nullptr);
         r.detectorsRegistered = has;
     }
@@ -258,11 +235,11 @@ void UpdateCollectorRegistration(CaliperTask& task)
     for (size_t i = 0; i < n; ++i) {
         const std::string title = MeasurementTitle(task.measurements[i]);
         r.measurements.push_back(
-            descriptor(kMeasurementCode, static_cast<int32_t>(i), title, title, kMeasurementSubLabels));
+            pfx::collectorItem(kMeasurementCode, static_cast<int32_t>(i), title, title, kMeasurementSubLabels));
     }
     if (n > 0)
         reg(kTitle, kDataSet, r.measurements.data(), static_cast<LONG>(n), &DataCollectorHandler);
-    const DataCollectorMeasDesc frame = descriptor(kFrameCode, 0, "測定ﾌﾚｰﾑ", "Frame", nullptr);
+    const DataCollectorMeasDesc frame = pfx::collectorItem(kFrameCode, 0, "測定ﾌﾚｰﾑ", "Frame", nullptr);
     reg(kTitle, kDataSet, &frame, 1, &DataCollectorHandler);
     if (n > 0)
         if (auto update = reinterpret_cast<DataCollectUpdateProc>(pfx::EntryOf("VTDATA32", "DataCollectUpdate")))

@@ -192,10 +192,49 @@ void notifyCollector()
     UpdateCollectorRegistration(taskOf());
 }
 
+// A new detector of `kind` with the command's name, label, colour and
+// offset (its arguments 0-3).
+std::unique_ptr<EdgeDetector> detectorOf(const MacroCall& call, int kind)
+{
+    auto d = std::make_unique<EdgeDetector>();
+    d->name = MacroArgInText(call, 0);
+    d->label = MacroArgInText(call, 1);
+    d->color = static_cast<uint32_t>(MacroArg32(call, 2));
+    d->kind = kind;
+    d->offset = MacroArg16(call, 3);
+    return d;
+}
+
+// The new detector the task's last, selected, listed and shown.
+void addDetector(CaliperTask& task, std::unique_ptr<EdgeDetector> d)
+{
+    task.selectedDetector = d.get();
+    task.detectors.push_back(std::move(d));
+    AddDetectorItem(task, *task.detectors.back());
+    task.refreshAll(false);
+    notifyCollector();
+}
+
 // The settings and a sampler index of the 16-bit argument, or -1.
 int samplerIndex(const CaliperImageState& state, int index)
 {
     return index >= 0 && index < static_cast<int>(state.samplers.size()) ? index : -1;
+}
+
+// The active image's sampler `index`, or null with the command's refusal
+// in `refused`: the image has no samplers, or none of that index.
+const Sampler* samplerAt(const char* command, int index, LONG& refused)
+{
+    CaliperImageState* state = activeState(false);
+    if (!state) {
+        refused = Refuse(command, kMissing, "the image has no samplers");
+        return nullptr;
+    }
+    if (samplerIndex(*state, index) < 0) {
+        refused = Refuse(command, kBad, "there is no sampler " + str(index));
+        return nullptr;
+    }
+    return state->samplers[static_cast<size_t>(index)].get();
 }
 
 } // namespace
@@ -363,19 +402,10 @@ LONG vtclpr32::serveVtClprCreateDerivativeEdge(const MacroCall& call)
     const int style = MacroArg16(call, 4);
     if (style < kPeak || style > kFalling)
         return Refuse(command, kBad, "the style " + str(style) + " is none of 0-3");
-    auto d = std::make_unique<EdgeDetector>();
-    d->name = name;
-    d->label = label;
-    d->color = static_cast<uint32_t>(MacroArg32(call, 2));
-    d->kind = kDerivative;
-    d->offset = MacroArg16(call, 3);
+    std::unique_ptr<EdgeDetector> d = detectorOf(call, kDerivative);
     d->sensitivity = 0;
     d->styleOrLevel = style;
-    task.selectedDetector = d.get();
-    task.detectors.push_back(std::move(d));
-    AddDetectorItem(task, *task.detectors.back());
-    task.refreshAll(false);
-    notifyCollector();
+    addDetector(task, std::move(d));
     return 0;
 }
 
@@ -404,19 +434,10 @@ LONG vtclpr32::serveVtClprCreatePatternMatchEdge(const MacroCall& call)
             return Refuse(command, kBad, "the pattern value " + str(i) + " is not a number");
         pattern[static_cast<size_t>(i)] = v;
     }
-    auto d = std::make_unique<EdgeDetector>();
-    d->name = name;
-    d->label = label;
-    d->color = static_cast<uint32_t>(MacroArg32(call, 2));
-    d->kind = kPatternMatch;
-    d->offset = MacroArg16(call, 3);
+    std::unique_ptr<EdgeDetector> d = detectorOf(call, kPatternMatch);
     d->styleOrLevel = level;
     d->pattern = std::move(pattern);
-    task.selectedDetector = d.get();
-    task.detectors.push_back(std::move(d));
-    AddDetectorItem(task, *task.detectors.back());
-    task.refreshAll(false);
-    notifyCollector();
+    addDetector(task, std::move(d));
     return 0;
 }
 
@@ -955,14 +976,13 @@ LONG vtclpr32::serveVtClprGetStrEx(const MacroCall& call)
     const int index = MacroArg16(call, 1);
     if (!MacroArgInText(call, 2))
         return Refuse(command, kBad, "no output text is given");
-    CaliperImageState* state = activeState(false);
-    if (!state)
-        return Refuse(command, kMissing, "the image has no samplers");
-    if (samplerIndex(*state, index) < 0)
-        return Refuse(command, kBad, "there is no sampler " + str(index));
+    LONG refused = 0;
+    const Sampler* sampler = samplerAt(command, index, refused);
+    if (!sampler)
+        return refused;
     if (code != 500)
         return Refuse(command, kBad, "the attribute " + str(code) + " is not 500");
-    if (!putText(call, 2, state->samplers[static_cast<size_t>(index)]->name))
+    if (!putText(call, 2, sampler->name))
         return Refuse(command, kBad, "the output text is too short");
     return 0;
 }
@@ -974,21 +994,19 @@ LONG vtclpr32::serveVtClprGetSngEx(const MacroCall& call)
     const int index = MacroArg16(call, 1);
     if (!call.request || call.request->argCount < 3 || !call.request->values[2])
         return Refuse(command, kBad, "no output variable is given");
-    CaliperImageState* state = activeState(false);
-    if (!state)
-        return Refuse(command, kMissing, "the image has no samplers");
-    if (samplerIndex(*state, index) < 0)
-        return Refuse(command, kBad, "there is no sampler " + str(index));
+    LONG refused = 0;
+    const Sampler* sampler = samplerAt(command, index, refused);
+    if (!sampler)
+        return refused;
     if (code != 600)
         return Refuse(command, kBad, "the attribute " + str(code) + " is not 600");
-    const Sampler& sampler = *state->samplers[static_cast<size_t>(index)];
-    const size_t n = std::min(sampler.profile.size(), static_cast<size_t>(std::max(sampler.count, 0)));
+    const size_t n = std::min(sampler->profile.size(), static_cast<size_t>(std::max(sampler->count, 0)));
     if (n == 0)
         return 0;
     void* out = output(call, 2, n * sizeof(float));
     if (!out)
         return Refuse(command, kBad, "the output does not hold the " + std::to_string(n) + " profile values");
-    std::vector<float> values(sampler.profile.begin(), sampler.profile.begin() + static_cast<std::ptrdiff_t>(n));
+    std::vector<float> values(sampler->profile.begin(), sampler->profile.begin() + static_cast<std::ptrdiff_t>(n));
     std::memcpy(out, values.data(), n * sizeof(float));
     return 0;
 }
@@ -1002,22 +1020,20 @@ LONG vtclpr32::serveVtClprDetGetInt(const MacroCall& call)
     void* out = output(call, 3, sizeof(int16_t));
     if (!out)
         return Refuse(command, kBad, "no output variable is given");
-    CaliperImageState* state = activeState(false);
-    if (!state)
-        return Refuse(command, kMissing, "the image has no samplers");
-    if (samplerIndex(*state, index) < 0)
-        return Refuse(command, kBad, "there is no sampler " + str(index));
-    const Sampler& sampler = *state->samplers[static_cast<size_t>(index)];
+    LONG refused = 0;
+    const Sampler* sampler = samplerAt(command, index, refused);
+    if (!sampler)
+        return refused;
     int value = 0;
     if (code == 700) {
-        value = static_cast<int>(sampler.detectors.size());
+        value = static_cast<int>(sampler->detectors.size());
     } else if (code == 701 || code == 702) {
-        if (detector < 0 || detector >= static_cast<int>(sampler.edges.size()))
+        if (detector < 0 || detector >= static_cast<int>(sampler->edges.size()))
             return Refuse(command, kBad, "the sampler has no detector " + str(detector));
         const auto d = static_cast<size_t>(detector);
-        if (code == 701 && d >= sampler.detectors.size())
+        if (code == 701 && d >= sampler->detectors.size())
             return Refuse(command, kBad, "the sampler has no copy of detector " + str(detector));
-        value = code == 701 ? sampler.detectors[d].kind : static_cast<int>(sampler.edges[d].size());
+        value = code == 701 ? sampler->detectors[d].kind : static_cast<int>(sampler->edges[d].size());
     } else {
         return Refuse(command, kBad, "the attribute " + str(code) + " is none of 700-702");
     }
@@ -1036,20 +1052,18 @@ LONG vtclpr32::serveVtClprDetGetSng(const MacroCall& call)
     void* out = output(call, 4, sizeof(float));
     if (!out)
         return Refuse(command, kBad, "no output variable is given");
-    CaliperImageState* state = activeState(false);
-    if (!state)
-        return Refuse(command, kMissing, "the image has no samplers");
-    if (samplerIndex(*state, index) < 0)
-        return Refuse(command, kBad, "there is no sampler " + str(index));
-    const Sampler& sampler = *state->samplers[static_cast<size_t>(index)];
-    if (detector < 0 || detector >= static_cast<int>(sampler.edges.size()))
+    LONG refused = 0;
+    const Sampler* sampler = samplerAt(command, index, refused);
+    if (!sampler)
+        return refused;
+    if (detector < 0 || detector >= static_cast<int>(sampler->edges.size()))
         return Refuse(command, kBad, "the sampler has no detector " + str(detector));
-    const EdgeList& list = sampler.edges[static_cast<size_t>(detector)];
+    const EdgeList& list = sampler->edges[static_cast<size_t>(detector)];
     if (edge < 0 || edge >= static_cast<int>(list.size()))
         return Refuse(command, kBad, "the detector has no edge " + str(edge) + " on the sampler");
     if (code != 800 && code != 801)
         return Refuse(command, kBad, "the attribute " + str(code) + " is neither 800 (x) nor 801 (y)");
-    const PointF at = PointAt(sampler, list[static_cast<size_t>(edge)]);
+    const PointF at = PointAt(*sampler, list[static_cast<size_t>(edge)]);
     const float value = code == 800 ? at.x : at.y;
     std::memcpy(out, &value, sizeof value);
     return 0;

@@ -10,6 +10,7 @@
 #include "pixelview.h"
 #include "window.h"
 
+#include "kspfx/dialogowner.h"
 #include "kspfx/host.h"
 #include "vtutil/resources.h"
 
@@ -221,14 +222,12 @@ public:
 private:
     static INT_PTR CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     {
+        auto* self = pfx::dialogOwner<Prompt>(window, message, lParam);
         if (message == WM_INITDIALOG) {
-            SetWindowLongPtr(window, GWLP_USERDATA, lParam);
-            auto* self = reinterpret_cast<Prompt*>(lParam);
             if (self && self->m_period > 0)
                 SetTimer(window, kPromptTimer, self->m_period, nullptr);
             return TRUE;
         }
-        auto* self = reinterpret_cast<Prompt*>(GetWindowLongPtr(window, GWLP_USERDATA));
         switch (message) {
         case WM_TIMER:
             if (wParam == kPromptTimer) {
@@ -461,9 +460,7 @@ public:
 private:
     static INT_PTR CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     {
-        if (message == WM_INITDIALOG)
-            SetWindowLongPtr(window, GWLP_USERDATA, lParam);
-        auto* self = reinterpret_cast<DetectorDialog*>(GetWindowLongPtr(window, GWLP_USERDATA));
+        auto* self = pfx::dialogOwner<DetectorDialog>(window, message, lParam);
         if (!self)
             return FALSE;
         switch (message) {
@@ -725,9 +722,7 @@ bool DetectorPage::Create(HWND parent, const RECT& area)
 
 INT_PTR CALLBACK DetectorPage::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_INITDIALOG)
-        SetWindowLongPtr(window, GWLP_USERDATA, lParam);
-    auto* self = reinterpret_cast<DetectorPage*>(GetWindowLongPtr(window, GWLP_USERDATA));
+    auto* self = pfx::dialogOwner<DetectorPage>(window, message, lParam);
     if (!self)
         return FALSE;
     switch (message) {

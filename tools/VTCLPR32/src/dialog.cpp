@@ -8,6 +8,8 @@
 #include "window.h"
 
 #include "kspfx/buttonbar.h"
+#include "kspfx/glyph.h"
+#include "kspfx/tabsheet.h"
 #include "vtproto/appmsg.h"
 #include "vtutil/resources.h"
 
@@ -99,45 +101,8 @@ const vtutil::DialogTemplates g_templates {&kTemplate};
 constexpr UINT kButtons[] = {kToolSelect, kToolLine, kToolCwCircle, kToolCcwCircle, kToolPolyline, 0, kCmdCut, kCmdCopy,
     kCmdPaste, kCmdDelete, kToolMarker};
 
-// A picture of 16 x 15 characters drawn for a button: '#' black, 'r' red,
-// 'b' blue, 'g' grey.
-class Glyph {
-public:
-    Glyph() { m_rows.fill(std::string(16, '.')); }
-    void dot(int x, int y, char c = '#')
-    {
-        if (x >= 0 && x < 16 && y >= 0 && y < 15)
-            m_rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = c;
-    }
-    void line(int x0, int y0, int x1, int y1, char c = '#')
-    {
-        const int n = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
-        for (int i = 0; i <= n; ++i)
-            dot(x0 + (n ? (x1 - x0) * i / n : 0), y0 + (n ? (y1 - y0) * i / n : 0), c);
-    }
-    void box(int x0, int y0, int x1, int y1, char c = '#')
-    {
-        line(x0, y0, x1, y0, c);
-        line(x1, y0, x1, y1, c);
-        line(x1, y1, x0, y1, c);
-        line(x0, y1, x0, y0, c);
-    }
-    void circle(double cx, double cy, double r, char c = '#', double from = 0, double to = 360)
-    {
-        for (double a = from; a <= to; a += 4) {
-            const double t = a * 3.14159265358979 / 180;
-            dot(static_cast<int>(std::lround(cx + r * std::cos(t))),
-                static_cast<int>(std::lround(cy - r * std::sin(t))), c);
-        }
-    }
-    const std::array<std::string, 15>& rows() const { return m_rows; }
-
-private:
-    std::array<std::string, 15> m_rows;
-};
-
 // A circle sampler: the circle with its start arrow turning one way.
-void circleGlyph(Glyph& g, bool clockwise)
+void circleGlyph(pfx::Glyph& g, bool clockwise)
 {
     g.circle(7.5, 7.5, 6, '#', 20, 340);
     const int tipY = clockwise ? 9 : 6;
@@ -146,9 +111,9 @@ void circleGlyph(Glyph& g, bool clockwise)
     g.line(15, clockwise ? tipY + 1 : tipY - 1, 13, clockwise ? tipY + 3 : tipY - 3, 'r');
 }
 
-Glyph glyphOf(UINT id)
+pfx::Glyph glyphOf(UINT id)
 {
-    Glyph g;
+    pfx::Glyph g;
     switch (id) {
     case kToolSelect:
         g.line(4, 1, 4, 12);
@@ -203,6 +168,7 @@ Glyph glyphOf(UINT id)
     return g;
 }
 
+// The pictures' colours: '#' black, 'r' red, 'b' blue, 'g' grey.
 COLORREF glyphColour(char c, bool enabled)
 {
     if (!enabled)
@@ -217,14 +183,6 @@ COLORREF glyphColour(char c, bool enabled)
     default:
         return RGB(0, 0, 0);
     }
-}
-
-RECT childRect(HWND parent, HWND child)
-{
-    RECT r {};
-    GetWindowRect(child, &r);
-    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
-    return r;
 }
 
 // A page that is not there: an empty child window in the page's place.
@@ -300,13 +258,11 @@ private:
 
     std::array<std::unique_ptr<CaliperPage>, kPageCount> m_empty;
     pfx::ButtonBar m_toolbar;
-    std::vector<std::string> m_glyphRows;
-    std::vector<const char*> m_glyphPointers;
+    pfx::GlyphList m_glyphs;
     std::vector<std::string> m_tipTexts;
     HWND m_tips = nullptr;
     int m_currentPage = -1;
-    int m_marginRight = 0;
-    int m_marginBottom = 0;
+    pfx::TabSheet m_sheet;
     bool m_initialised = false;
 };
 
@@ -356,18 +312,12 @@ CaliperPage* CaliperDialog::page(int number)
 
 RECT CaliperDialog::pageArea() const
 {
-    RECT area = childRect(m_hwnd, item(kIdTabs));
-    SendMessage(item(kIdTabs), TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
-    return area;
+    return pfx::TabSheet::pageArea(m_hwnd, item(kIdTabs));
 }
 
 bool CaliperDialog::onInitDialog()
 {
-    RECT client {};
-    GetClientRect(m_hwnd, &client);
-    const RECT frame = childRect(m_hwnd, item(kIdSheetFrame));
-    m_marginRight = client.right - frame.right;
-    m_marginBottom = client.bottom - frame.bottom;
+    m_sheet.keepMargins(m_hwnd, item(kIdSheetFrame));
     // At the screen's lower right corner, off the images, unless a place of
     // the user's is kept.
     RECT outer {};
@@ -408,29 +358,20 @@ bool CaliperDialog::onInitDialog()
 void CaliperDialog::createToolbar()
 {
     std::vector<pfx::BarButton> buttons;
-    int glyph = 0;
     for (const UINT id : kButtons) {
         if (id == 0) {
             buttons.push_back(pfx::BarButton {0, -1, nullptr});
             continue;
         }
-        const Glyph picture = glyphOf(id);
-        for (const std::string& row : picture.rows())
-            m_glyphRows.push_back(row);
         m_tipTexts.push_back(ToolText(id));
-        buttons.push_back(pfx::BarButton {id, glyph++, nullptr});
+        buttons.push_back(pfx::BarButton {id, m_glyphs.add(glyphOf(id)), nullptr});
     }
-    for (const std::string& row : m_glyphRows)
-        m_glyphPointers.push_back(row.c_str());
     size_t tip = 0;
     for (pfx::BarButton& b : buttons)
         if (b.id != 0)
             b.tip = m_tipTexts[tip++].c_str();
-    pfx::BarGlyphs glyphs;
-    glyphs.rows = m_glyphPointers.data();
-    glyphs.count = glyph;
-    glyphs.colour = glyphColour;
-    const RECT frame = childRect(m_hwnd, item(kIdToolbarFrame));
+    const pfx::BarGlyphs glyphs = m_glyphs.glyphs(glyphColour);
+    const RECT frame = pfx::childRect(m_hwnd, item(kIdToolbarFrame));
     if (!m_toolbar.Create(
             m_hwnd, kIdToolbar, frame.left, frame.top, buttons.data(), static_cast<int>(buttons.size()), glyphs))
         return;
@@ -477,11 +418,7 @@ void CaliperDialog::layOut()
     HWND tabs = item(kIdTabs);
     if (!tabs)
         return;
-    RECT client {};
-    GetClientRect(m_hwnd, &client);
-    const RECT was = childRect(m_hwnd, tabs);
-    SetWindowPos(tabs, nullptr, was.left, was.top, std::max<int>(20, client.right - m_marginRight - was.left),
-        std::max<int>(20, client.bottom - m_marginBottom - was.top), SWP_NOZORDER | SWP_NOACTIVATE);
+    m_sheet.stretch(m_hwnd, tabs);
     if (CaliperPage* p = page(m_currentPage); p && p->Window())
         p->Place(pageArea());
 }

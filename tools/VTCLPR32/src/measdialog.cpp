@@ -3,6 +3,7 @@
 // copy to restore on Cancel.
 #include "window.h"
 
+#include "kspfx/dialogowner.h"
 #include "vtutil/resources.h"
 
 #include <vtsys/winctrl.h>
@@ -248,16 +249,14 @@ private:
 
     static INT_PTR CALLBACK proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     {
+        auto* d = pfx::dialogOwner<MeasurementDialog>(window, message, lParam);
+        if (!d)
+            return FALSE;
         if (message == WM_INITDIALOG) {
-            SetWindowLongPtr(window, GWLP_USERDATA, lParam);
-            auto* d = reinterpret_cast<MeasurementDialog*>(lParam);
             d->m_window = window;
             d->fill();
             return TRUE;
         }
-        auto* d = reinterpret_cast<MeasurementDialog*>(GetWindowLongPtr(window, GWLP_USERDATA));
-        if (!d)
-            return FALSE;
         if (message == WM_COMMAND) {
             d->command(LOWORD(wParam), HIWORD(wParam));
             return TRUE;

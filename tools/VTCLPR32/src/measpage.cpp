@@ -12,6 +12,8 @@
 #include "source.h"
 #include "window.h"
 
+#include "kspfx/dialogowner.h"
+#include "kspfx/fieldtext.h"
 #include "kspfx/host.h"
 #include "ksgrid_grid.h"
 #include "vtutil/resources.h"
@@ -98,9 +100,7 @@ std::string printed(const char* format, ...)
 
 void copyText(GridRequest& r, const std::string& text)
 {
-    const size_t n = std::min(text.size(), sizeof r.text - 1);
-    std::memcpy(r.text, text.data(), n);
-    r.text[n] = '\0';
+    pfx::copyField(r.text, sizeof r.text, text);
 }
 
 class MeasPage final : public MeasurementPage {
@@ -409,13 +409,11 @@ private:
 
     static INT_PTR CALLBACK pageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     {
-        if (message == WM_INITDIALOG) {
-            SetWindowLongPtr(window, GWLP_USERDATA, lParam);
-            return TRUE;
-        }
-        auto* page = reinterpret_cast<MeasPage*>(GetWindowLongPtr(window, GWLP_USERDATA));
+        auto* page = pfx::dialogOwner<MeasPage>(window, message, lParam);
         if (!page)
             return FALSE;
+        if (message == WM_INITDIALOG)
+            return TRUE;
         switch (message) {
         case WM_COMMAND:
             if (LOWORD(wParam) == kIdMeasure && HIWORD(wParam) == BN_CLICKED)
@@ -438,13 +436,11 @@ private:
 
     static INT_PTR CALLBACK panelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     {
-        if (message == WM_INITDIALOG) {
-            SetWindowLongPtr(window, GWLP_USERDATA, lParam);
-            return TRUE;
-        }
-        auto* page = reinterpret_cast<MeasPage*>(GetWindowLongPtr(window, GWLP_USERDATA));
+        auto* page = pfx::dialogOwner<MeasPage>(window, message, lParam);
         if (!page)
             return FALSE;
+        if (message == WM_INITDIALOG)
+            return TRUE;
         switch (message) {
         case WM_COMMAND: {
             const int id = LOWORD(wParam);

@@ -5,6 +5,7 @@
 // the page.
 #include "window.h"
 
+#include "kspfx/dialogowner.h"
 #include "kspfx/host.h"
 #include "vtutil/resources.h"
 
@@ -391,14 +392,13 @@ private:
 
     static INT_PTR CALLBACK dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     {
-        if (message == WM_INITDIALOG) {
-            SetWindowLongPtr(window, GWLP_USERDATA, lParam);
-            reinterpret_cast<OptionsPageImpl*>(lParam)->initialised(window);
-            return TRUE;
-        }
-        auto* page = reinterpret_cast<OptionsPageImpl*>(GetWindowLongPtr(window, GWLP_USERDATA));
+        auto* page = pfx::dialogOwner<OptionsPageImpl>(window, message, lParam);
         if (!page)
             return FALSE;
+        if (message == WM_INITDIALOG) {
+            page->initialised(window);
+            return TRUE;
+        }
         switch (message) {
         case WM_COMMAND:
             if (!page->m_filling)

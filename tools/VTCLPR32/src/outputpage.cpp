@@ -11,6 +11,7 @@
 #include "source.h"
 #include "window.h"
 
+#include "kspfx/dialogowner.h"
 #include "kspfx/cliptext.h"
 #include "kspfx/host.h"
 #include "ksgrid32.h"
@@ -566,14 +567,13 @@ private:
 
     static INT_PTR CALLBACK dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     {
-        if (message == WM_INITDIALOG) {
-            SetWindowLongPtr(window, GWLP_USERDATA, lParam);
-            reinterpret_cast<OutPage*>(lParam)->m_window = window;
-            return FALSE;
-        }
-        auto* page = reinterpret_cast<OutPage*>(GetWindowLongPtr(window, GWLP_USERDATA));
+        auto* page = pfx::dialogOwner<OutPage>(window, message, lParam);
         if (!page)
             return FALSE;
+        if (message == WM_INITDIALOG) {
+            page->m_window = window;
+            return FALSE;
+        }
         switch (message) {
         case WM_COMMAND:
             page->command(LOWORD(wParam), HIWORD(wParam));

@@ -6,6 +6,7 @@
 #include "profilechart.h"
 #include "window.h"
 
+#include "kspfx/dialogowner.h"
 #include "kspfx/host.h"
 #include "kspfx/windowclass.h"
 #include "ksgrph32.h"
@@ -375,14 +376,13 @@ private:
 
     static INT_PTR CALLBACK dialogProc(HWND window, UINT message, [[maybe_unused]] WPARAM wParam, LPARAM lParam)
     {
-        if (message == WM_INITDIALOG) {
-            SetWindowLongPtr(window, GWLP_USERDATA, lParam);
-            reinterpret_cast<ProfilePageImpl*>(lParam)->initialised(window);
-            return TRUE;
-        }
-        auto* page = reinterpret_cast<ProfilePageImpl*>(GetWindowLongPtr(window, GWLP_USERDATA));
+        auto* page = pfx::dialogOwner<ProfilePageImpl>(window, message, lParam);
         if (!page)
             return FALSE;
+        if (message == WM_INITDIALOG) {
+            page->initialised(window);
+            return TRUE;
+        }
         switch (message) {
         case WM_SIZE:
             page->resized();

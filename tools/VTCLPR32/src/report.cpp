@@ -7,7 +7,9 @@
 #include "source.h"
 
 #include "kspfx/export.h"
+#include "kspfx/reportobject.h"
 #include "ksgrph32.h"
+#include "vtutil/files.h"
 #include "vtrpt32.h"
 
 #include <vtsys/winbase.h>
@@ -51,29 +53,10 @@ struct ReportDescriptor {
 };
 static_assert(offsetof(ReportDescriptor, items) == offsetof(RptObjectDesc, items), "report descriptor layout");
 
-void copyText(char* to, size_t size, const char* text)
+// Once registered the object stays until the library goes.
+pfx::ReportObject& registered()
 {
-    const size_t n = std::min(size - 1, std::strlen(text));
-    std::memcpy(to, text, n);
-    to[n] = '\0';
-}
-
-// Once registered the object stays until the library goes; its handler
-// leaves with it.
-struct Registered {
-    LONG object = 0;
-    ~Registered()
-    {
-        if (object > 0)
-            if (auto drop = reinterpret_cast<decltype(&UnregisterRptObject)>(
-                    pfx::EntryOf("VTRPT32", "UnregisterRptObject", false)))
-                drop(object);
-    }
-};
-
-Registered& registered()
-{
-    static Registered r;
+    static pfx::ReportObject r;
     return r;
 }
 
@@ -90,17 +73,7 @@ Item itemNamed(const char* name)
 // A movable, shareable, zero-filled block of the text and two zero bytes.
 HGLOBAL textBlock(const std::string& text)
 {
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE | GMEM_ZEROINIT, text.size() + 2);
-    if (!block)
-        return nullptr;
-    void* p = GlobalLock(block);
-    if (!p) {
-        GlobalFree(block);
-        return nullptr;
-    }
-    std::memcpy(p, text.data(), text.size());
-    GlobalUnlock(block);
-    return block;
+    return KsTextBlock(text.data(), static_cast<DWORD>(text.size()), GMEM_MOVEABLE | GMEM_DDESHARE | GMEM_ZEROINIT, 2);
 }
 
 std::string number(double value, int precision)
@@ -233,13 +206,13 @@ std::string StatisticsTableText(const CaliperTaskData& task, const CaliperImageS
 
 LONG ReportObjectHandle()
 {
-    return registered().object;
+    return registered().handle;
 }
 
 void RegisterReportObject(CaliperTask& task)
 {
-    Registered& r = registered();
-    if (r.object > 0)
+    pfx::ReportObject& r = registered();
+    if (r.handle > 0)
         return;
     auto registerFn
         = reinterpret_cast<decltype(&RegisterRptObject)>(pfx::EntryOf("VTRPT32", "RegisterRptObject", true));
@@ -249,17 +222,17 @@ void RegisterReportObject(CaliperTask& task)
         return;
     ReportDescriptor d {};
     d.itemCount = 3;
-    copyText(d.title, sizeof d.title, "キャリパー");
+    pfx::copyField(d.title, sizeof d.title, "キャリパー");
     for (int i = 0; i < 3; ++i) {
-        copyText(d.items[i].name, sizeof d.items[i].name, kItems[i].name);
-        copyText(d.items[i].menuText, sizeof d.items[i].menuText, kItems[i].text);
-        copyText(d.items[i].description, sizeof d.items[i].description, kItems[i].text);
+        pfx::copyField(d.items[i].name, sizeof d.items[i].name, kItems[i].name);
+        pfx::copyField(d.items[i].menuText, sizeof d.items[i].menuText, kItems[i].text);
+        pfx::copyField(d.items[i].description, sizeof d.items[i].description, kItems[i].text);
         d.items[i].kind = kItems[i].kind;
     }
     const LONG object = registerFn(reinterpret_cast<const RptObjectDesc*>(&d));
     if (object <= 0)
         return;
-    r.object = object;
+    r.handle = object;
     handlerFn(object, &RptObjHandler, task.MainWindow(), 0, 0);
 }
 

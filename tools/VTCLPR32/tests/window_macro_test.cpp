@@ -91,6 +91,23 @@ const std::vector<macro_cases::Case>& cases()
             "nostate -6\nsampler 0\nedge 0\nposx 0\ndist 0\nmade 2\nall 0\nleft 0\nposx 0\ndist 0\n"
             "sevenunnamed -7\nkept 2\nsevennamed 0\nleft 0\nposx 0\nbykind 0\nleft 0\nnone -7\n",
             "VtClprDeleteMeas: the image has no samplers"},
+        // The sampler queries refused before the image has samplers, for a
+        // sampler index it does not have, then for a detector or an
+        // attribute the sampler does not have; the profile read once all
+        // is there.
+        {"SamplerQueriesRefused",
+            line("nostate", "VtClprDetGetInt(700, 0, 0, n)")
+                + line("sampler", "VtClprCreateSampler(CLPR_LINE, \"L1\", pts(0), 2)")
+                + line("edge", "VtClprCreateDerivativeEdge(\"e\", \"E\", 255, 0, CLPR_RISING)")
+                + line("second", "VtClprDetGetInt(700, 1, 0, n)")
+                + line("negative", "VtClprDetGetSng(800, -1, 0, 0, v)") + line("count", "VtClprDetGetInt(700, 3, 0, n)")
+                + line("detector", "VtClprDetGetSng(800, 0, 5, 0, v)")
+                + line("attribute", "VtClprGetSngEx(601, 0, vals(0))")
+                + line("profile", "VtClprGetSngEx(600, 0, vals(0))"),
+            0,
+            "nostate -10\nsampler 0\nedge 0\nsecond -7\nnegative -7\ncount -7\ndetector -7\nattribute -7\n"
+            "profile 0\n",
+            "VtClprDetGetInt: the image has no samplers"},
         // The profile at x = 11 (sample 7) read on the stripes, then on a
         // row repainted all 200: the template option leaves the profile as
         // it was read, the smoothing reads it again.

@@ -6,7 +6,9 @@
 #include "window/window.h"
 
 #include "kspfx/export.h"
+#include "kspfx/reportobject.h"
 #include "ksgrid_grid.h"
+#include "vtutil/files.h"
 #include "vtrpt32.h"
 
 #include <vtsys/winbase.h>
@@ -34,29 +36,11 @@ struct ReportDescriptor {
 };
 static_assert(offsetof(ReportDescriptor, items) == offsetof(RptObjectDesc, items), "report descriptor layout");
 
-void copyText(char* to, size_t size, const std::string& text)
-{
-    const size_t n = std::min(size - 1, text.size());
-    std::memcpy(to, text.data(), n);
-    to[n] = '\0';
-}
-
 // Once registered the object stays until the library goes; its handler,
 // an entry of this library, leaves with it.
-struct Registered {
-    LONG object = 0;
-    ~Registered()
-    {
-        if (object > 0)
-            if (auto drop = reinterpret_cast<decltype(&UnregisterRptObject)>(
-                    pfx::EntryOf("VTRPT32", "UnregisterRptObject", false)))
-                drop(object);
-    }
-};
-
-Registered& registered()
+pfx::ReportObject& registered()
 {
-    static Registered r;
+    static pfx::ReportObject r;
     return r;
 }
 
@@ -75,17 +59,7 @@ int pageOfItem(const char* name)
 // A movable, shareable, zero-filled block of the text and two zero bytes.
 HGLOBAL textBlock(const std::string& text)
 {
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE | GMEM_ZEROINIT, text.size() + 2);
-    if (!block)
-        return nullptr;
-    void* p = GlobalLock(block);
-    if (!p) {
-        GlobalFree(block);
-        return nullptr;
-    }
-    std::memcpy(p, text.data(), text.size());
-    GlobalUnlock(block);
-    return block;
+    return KsTextBlock(text.data(), static_cast<DWORD>(text.size()), GMEM_MOVEABLE | GMEM_DDESHARE | GMEM_ZEROINIT, 2);
 }
 
 } // namespace
@@ -93,8 +67,8 @@ HGLOBAL textBlock(const std::string& text)
 void RegisterReportObjects(CollectorTask& task)
 {
     // The descriptor never changes: an object once registered stays as it is.
-    Registered& r = registered();
-    if (r.object > 0)
+    pfx::ReportObject& r = registered();
+    if (r.handle > 0)
         return;
     auto registerFn
         = reinterpret_cast<decltype(&RegisterRptObject)>(pfx::EntryOf("VTRPT32", "RegisterRptObject", true));
@@ -104,16 +78,16 @@ void RegisterReportObjects(CollectorTask& task)
         return;
     ReportDescriptor d {};
     d.itemCount = kItemCount;
-    copyText(d.objectName, sizeof d.objectName, Text(kTextReportObject));
+    pfx::copyField(d.objectName, sizeof d.objectName, Text(kTextReportObject));
     const struct {
         const char* name;
         UINT menu;
         UINT title;
     } items[kItemCount] = {{kDataItem, kTextTableMenu, kTextTableTitle}, {kStatsItem, kTextStatsMenu, kTextStatsTitle}};
     for (int i = 0; i < kItemCount; ++i) {
-        copyText(d.items[i].name, sizeof d.items[i].name, items[i].name);
-        copyText(d.items[i].menuText, sizeof d.items[i].menuText, Text(items[i].menu));
-        copyText(d.items[i].description, sizeof d.items[i].description, Text(items[i].title));
+        pfx::copyField(d.items[i].name, sizeof d.items[i].name, items[i].name);
+        pfx::copyField(d.items[i].menuText, sizeof d.items[i].menuText, Text(items[i].menu));
+        pfx::copyField(d.items[i].description, sizeof d.items[i].description, Text(items[i].title));
         d.items[i].kind = RPT_KIND_PICTURE;
     }
     // A negative answer is a refusal (no descriptor, no service, no memory),
@@ -127,7 +101,7 @@ void RegisterReportObjects(CollectorTask& task)
             drop(object);
         return;
     }
-    r.object = object;
+    r.handle = object;
 }
 
 namespace {

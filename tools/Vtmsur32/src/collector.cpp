@@ -3,6 +3,7 @@
 // feature with their statistics, the measurement frame) registered once,
 // and the handler that answers the collector's requests from the
 // measurement document of the active image.
+#include "kspfx/collectorsource.h"
 #include "kspfx/host.h"
 #include "meas.h"
 #include "reports.h"
@@ -26,7 +27,6 @@ namespace {
 constexpr const char* kDataSet = "Measurements";
 constexpr const char* kTitle = "ﾏﾆｭｱﾙ測定";
 // The request for the outline points of one feature (no descriptor).
-constexpr int32_t kOutlineCode = static_cast<int32_t>(0xEE645F74u);
 constexpr size_t kMostOutlinePoints = 32001;
 
 constexpr const char* kValueNames[kValueCount] = {"MDATA_POS", "MDATA_POSY", "MDATA_AREA", "MDATA_LEN", "MDATA_RADIUS",
@@ -39,13 +39,7 @@ constexpr char kSubLabels[] = "ﾏﾆｭｱﾙ測定\0最小\0最大\0レンジ\
 
 DataCollectorMeasDesc descriptor(int32_t code, int32_t param, const char* label, const char* name, bool subLabels)
 {
-    DataCollectorMeasDesc d {};
-    d.code = code;
-    d.param = param;
-    std::strncpy(d.label, label, sizeof d.label - 1);
-    std::strncpy(d.name, name, sizeof d.name - 1);
-    d.subLabels = subLabels ? kSubLabels : nullptr;
-    return d;
+    return pfx::collectorItem(code, param, label, name, subLabels ? kSubLabels : nullptr);
 }
 
 MeasurementDocument* currentDocument()
@@ -104,33 +98,8 @@ std::vector<Point> outline(const MeasurementFeature& f)
 
 LONG sizes(DataCollectorRequest& r, const MeasurementDocument* d, const std::vector<const MeasurementFeature*>& rows)
 {
-    const uint16_t n = static_cast<uint16_t>(std::min<size_t>(rows.size(), 0xFFFF));
-    switch (r.code) {
-    case 0:
-        r.columns = 1, r.rows = 1, r.valueType = DataCollectorSingle;
-        return 1;
-    case 1:
-        r.columns = 1, r.rows = r.subIndex != 0 ? 1 : n, r.valueType = DataCollectorSingle;
-        return 1;
-    case 2:
-        r.columns = 1, r.rows = n, r.valueType = DataCollectorText;
-        return 1;
-    case 3:
-        // The frame of the last feature made: none while the set is empty.
-        r.columns = 1, r.rows = d && d->Count() > 0 ? 1 : 0, r.valueType = DataCollectorInt32;
-        return 1;
-    case kOutlineCode:
-        r.columns = 1, r.rows = n, r.valueType = DataCollectorInt32;
-        return 1;
-    default:
-        return 0;
-    }
-}
-
-void setStatus(DataCollectorRequest& r, size_t i, bool missing)
-{
-    if (r.status)
-        r.status[i] = missing ? ValueMissing : ValueValid;
+    // The frame of the last feature made: none while the set is empty.
+    return SourceSizes(r, static_cast<uint16_t>(std::min<size_t>(rows.size(), 0xFFFF)), d && d->Count() > 0 ? 1 : 0);
 }
 
 LONG values(DataCollectorRequest& r, MeasurementDocument* d, const std::vector<const MeasurementFeature*>& rows)
@@ -143,7 +112,7 @@ LONG values(DataCollectorRequest& r, MeasurementDocument* d, const std::vector<c
         if (type != DataCollectorSingle)
             return 0;
         static_cast<float*>(r.data)[0] = static_cast<float>(d->Count());
-        setStatus(r, 0, false);
+        pfx::setValueStatus(r, 0, false);
         return 1;
     case 1: {
         if (type != DataCollectorSingle || r.param < 0 || r.param >= kValueCount || r.subIndex < 0 || r.subIndex > 7)
@@ -155,14 +124,14 @@ LONG values(DataCollectorRequest& r, MeasurementDocument* d, const std::vector<c
             const MeasurementStatistics& s = d->Statistics();
             const double v[8] = {0, s.minimum[m], s.maximum[m], s.range[m], s.mean[m], s.sd[m], s.sum[m], s.samples[m]};
             out[0] = static_cast<float>(v[r.subIndex]);
-            setStatus(r, 0, s.present[m] == 0);
+            pfx::setValueStatus(r, 0, s.present[m] == 0);
             return 1;
         }
         const size_t n = std::min<size_t>(rows.size(), r.rows);
         for (size_t i = 0; i < n; ++i) {
             const bool ok = applies(*rows[i], r.param);
             out[i] = ok ? static_cast<float>(rows[i]->values[m]) : 0.0f;
-            setStatus(r, i, !ok);
+            pfx::setValueStatus(r, i, !ok);
         }
         return 1;
     }
@@ -177,7 +146,7 @@ LONG values(DataCollectorRequest& r, MeasurementDocument* d, const std::vector<c
             const size_t length = std::min<size_t>(name.size(), r.textSize - 1u);
             std::memcpy(slot, name.data(), length);
             slot[length] = '\0';
-            setStatus(r, i, !applies(*rows[i], r.param));
+            pfx::setValueStatus(r, i, !applies(*rows[i], r.param));
         }
         return 1;
     }
@@ -185,7 +154,7 @@ LONG values(DataCollectorRequest& r, MeasurementDocument* d, const std::vector<c
         if (type != DataCollectorInt32)
             return 0;
         static_cast<int32_t*>(r.data)[0] = d->frame;
-        setStatus(r, 0, false);
+        pfx::setValueStatus(r, 0, false);
         return 1;
     case kOutlineCode: {
         if (r.param < 0 || r.param >= static_cast<int32_t>(rows.size())) {
@@ -211,6 +180,29 @@ LONG values(DataCollectorRequest& r, MeasurementDocument* d, const std::vector<c
 }
 
 } // namespace
+
+LONG SourceSizes(DataCollectorRequest& r, uint16_t rows, uint16_t frames)
+{
+    switch (r.code) {
+    case 0:
+        r.columns = 1, r.rows = 1, r.valueType = DataCollectorSingle;
+        return 1;
+    case 1:
+        r.columns = 1, r.rows = r.subIndex != 0 ? 1 : rows, r.valueType = DataCollectorSingle;
+        return 1;
+    case 2:
+        r.columns = 1, r.rows = rows, r.valueType = DataCollectorText;
+        return 1;
+    case 3:
+        r.columns = 1, r.rows = frames, r.valueType = DataCollectorInt32;
+        return 1;
+    case kOutlineCode:
+        r.columns = 1, r.rows = rows, r.valueType = DataCollectorInt32;
+        return 1;
+    default:
+        return 0;
+    }
+}
 
 void MeasurementTool::registerCollector()
 {

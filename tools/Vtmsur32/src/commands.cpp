@@ -216,34 +216,11 @@ CkGraphObj* pointObject(CkGraphOverlay& overlay, Point at, int shape)
         [&](CkGraphObj& o) { o.MoveObjTo(CPoint(at.x, at.y), FALSE, FALSE); });
 }
 
-// A line (or, with the circle's class, a circle from its centre to its rim).
-CkGraphObj* segmentObject(CkGraphOverlay& overlay, const CRuntimeClass* cls, Point from, Point to)
-{
-    return MakePlacedObject(overlay, cls, 0, [&](CkGraphObj& o) {
-        o.MoveObjTo(CPoint(from.x, from.y), FALSE, FALSE);
-        o.MoveHandleTo(2, CPoint(to.x, to.y), FALSE, FALSE);
-    });
-}
-
 CkGraphObj* boxObject(CkGraphOverlay& overlay, Point from, Point to)
 {
     return MakePlacedObject(overlay, RUNTIME_CLASS(CkGraphObjRect), 0, [&](CkGraphObj& o) {
         o.MoveObjTo(CPoint(from.x, from.y), FALSE, FALSE);
         o.MoveHandleTo(5, CPoint(to.x, to.y), FALSE, FALSE);
-    });
-}
-
-CkGraphObj* outlineObject(CkGraphOverlay& overlay, const std::vector<Point>& points, bool closed)
-{
-    return MakePlacedObject(overlay, RUNTIME_CLASS(CkGraphObjPoly), 0, [&](CkGraphObj& o) {
-        std::vector<POINT> all(points.size());
-        for (size_t i = 0; i < points.size(); ++i)
-            all[i] = {points[i].x, points[i].y};
-        o.MoveObjTo(CPoint(points[0].x, points[0].y), FALSE, FALSE);
-        auto& poly = static_cast<CkGraphObjPoly&>(o);
-        poly.AddPointArray(all.data(), static_cast<int>(all.size()), FALSE);
-        if (closed)
-            poly.SetConnect(TRUE);
     });
 }
 
@@ -337,22 +314,22 @@ LONG addFeature(const MacroCall& call)
                 made = create(pointObject(*ov, q, 3));
         } else if (k->kind == kKindAngle) {
             s.collected.clear();
-            create(segmentObject(*ov, RUNTIME_CLASS(CkGraphObjLine), p[0], p[1]));
+            create(PlacedSegment(*ov, RUNTIME_CLASS(CkGraphObjLine), p[0], p[1]));
             made = create(
-                segmentObject(*ov, RUNTIME_CLASS(CkGraphObjLine), count == 3 ? p[1] : p[2], count == 3 ? p[2] : p[3]));
+                PlacedSegment(*ov, RUNTIME_CLASS(CkGraphObjLine), count == 3 ? p[1] : p[2], count == 3 ? p[2] : p[3]));
         } else if (k->kind == kKindPoint) {
             made = create(pointObject(*ov, p[0], 0));
         } else if (k->kind == kKindLine) {
-            made = create(segmentObject(*ov, RUNTIME_CLASS(CkGraphObjLine), p[0], p[1]));
+            made = create(PlacedSegment(*ov, RUNTIME_CLASS(CkGraphObjLine), p[0], p[1]));
         } else if (k->kind == kKindRect) {
             made = create(boxObject(*ov, p[0], p[1]));
         } else if (k->kind == kKindCircle) {
             // Centred at the midpoint (integer halves), the rim handle
             // straight above or below it at the first point's height.
             const Point c {(p[0].x + p[1].x) / 2, (p[0].y + p[1].y) / 2};
-            made = create(segmentObject(*ov, RUNTIME_CLASS(CkGraphObjCircle2Point), c, {c.x, p[0].y}));
+            made = create(PlacedSegment(*ov, RUNTIME_CLASS(CkGraphObjCircle2Point), c, {c.x, p[0].y}));
         } else {
-            made = create(outlineObject(*ov, p, k->kind == kKindPolygon));
+            made = create(PlacedPolyline(*ov, p, k->kind == kKindPolygon));
         }
         if (!made)
             removeUnbound(*ov, *d, drawn);

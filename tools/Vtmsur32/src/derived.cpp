@@ -125,6 +125,28 @@ CkGraphObj* CreateQuietly(CkGraphOverlay* overlay, const CRuntimeClass* cls, int
     return o;
 }
 
+CkGraphObj* PlacedSegment(CkGraphOverlay& overlay, const CRuntimeClass* cls, Point from, Point to)
+{
+    return MakePlacedObject(overlay, cls, 0, [&](CkGraphObj& o) {
+        o.MoveObjTo(CPoint(from.x, from.y), FALSE, FALSE);
+        o.MoveHandleTo(2, CPoint(to.x, to.y), FALSE, FALSE);
+    });
+}
+
+CkGraphObj* PlacedPolyline(CkGraphOverlay& overlay, const std::vector<Point>& points, bool closed)
+{
+    return MakePlacedObject(overlay, RUNTIME_CLASS(CkGraphObjPoly), 0, [&](CkGraphObj& o) {
+        std::vector<POINT> all(points.size());
+        for (size_t i = 0; i < points.size(); ++i)
+            all[i] = {points[i].x, points[i].y};
+        o.MoveObjTo(CPoint(points[0].x, points[0].y), FALSE, FALSE);
+        auto& poly = static_cast<CkGraphObjPoly&>(o);
+        poly.AddPointArray(all.data(), static_cast<int>(all.size()), FALSE);
+        if (closed)
+            poly.SetConnect(TRUE);
+    });
+}
+
 namespace {
 
 void placePolyline(CkGraphObj* o, const std::vector<Point>& points)

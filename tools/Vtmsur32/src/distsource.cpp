@@ -2,6 +2,7 @@
 // "Distances" (their number, names, lengths with their statistics and the
 // measurement frame) registered once, and the handler that answers from
 // the distances of the active image.
+#include "kspfx/collectorsource.h"
 #include "kspfx/host.h"
 #include "reports.h"
 
@@ -19,29 +20,17 @@ namespace {
 
 constexpr const char* kDataSet = "Distances";
 constexpr const char* kTitle = "距離データ";
-constexpr int32_t kOutlineCode = static_cast<int32_t>(0xEE645F74u);
 constexpr char kSubLabels[] = "ﾏﾆｭｱﾙ測定\0最小\0最大\0レンジ\0平均\0標準偏差\0合計\0サンプル数\0";
 
 DataCollectorMeasDesc descriptor(int32_t code, const char* label, const char* name, bool subLabels)
 {
-    DataCollectorMeasDesc d {};
-    d.code = code;
-    std::strncpy(d.label, label, sizeof d.label - 1);
-    std::strncpy(d.name, name, sizeof d.name - 1);
-    d.subLabels = subLabels ? kSubLabels : nullptr;
-    return d;
+    return pfx::collectorItem(code, 0, label, name, subLabels ? kSubLabels : nullptr);
 }
 
 LONG distanceHandler(LONG type, DataCollectorRequest* request)
 {
     DistanceList list;
     return AnswerDistanceCollector(type, request, ActiveImageDistances(list) ? &list : nullptr);
-}
-
-void setStatus(DataCollectorRequest& r, size_t i, bool missing)
-{
-    if (r.status)
-        r.status[i] = missing ? ValueMissing : ValueValid;
 }
 
 uint16_t rowsOf(size_t n)
@@ -52,25 +41,7 @@ uint16_t rowsOf(size_t n)
 LONG sizes(DataCollectorRequest& r, const DistanceList& list)
 {
     const uint16_t n = rowsOf(list.hasSet ? list.items.size() : 0);
-    switch (r.code) {
-    case 0:
-        r.columns = 1, r.rows = 1, r.valueType = DataCollectorSingle;
-        return 1;
-    case 1:
-        r.columns = 1, r.rows = r.subIndex != 0 ? 1 : n, r.valueType = DataCollectorSingle;
-        return 1;
-    case 2:
-        r.columns = 1, r.rows = n, r.valueType = DataCollectorText;
-        return 1;
-    case 3:
-        r.columns = 1, r.rows = n > 0 ? 1 : 0, r.valueType = DataCollectorInt32;
-        return 1;
-    case kOutlineCode:
-        r.columns = 1, r.rows = n, r.valueType = DataCollectorInt32;
-        return 1;
-    default:
-        return 0;
-    }
+    return SourceSizes(r, n, n > 0 ? 1 : 0);
 }
 
 LONG values(DataCollectorRequest& r, const DistanceList& list)
@@ -84,7 +55,7 @@ LONG values(DataCollectorRequest& r, const DistanceList& list)
         if (type != DataCollectorSingle)
             return 0;
         static_cast<float*>(r.data)[0] = static_cast<float>(list.items.size());
-        setStatus(r, 0, false);
+        pfx::setValueStatus(r, 0, false);
         return 1;
     case 1: {
         if (type != DataCollectorSingle || r.subIndex < 0 || r.subIndex > 7)
@@ -92,12 +63,12 @@ LONG values(DataCollectorRequest& r, const DistanceList& list)
         auto* out = static_cast<float*>(r.data);
         if (r.subIndex > 0) {
             out[0] = static_cast<float>(DistanceStatistics(list)[static_cast<size_t>(r.subIndex)]);
-            setStatus(r, 0, false);
+            pfx::setValueStatus(r, 0, false);
             return 1;
         }
         for (size_t i = 0; i < n; ++i) {
             out[i] = static_cast<float>(list.items[i].length);
-            setStatus(r, i, false);
+            pfx::setValueStatus(r, i, false);
         }
         return 1;
     }
@@ -111,7 +82,7 @@ LONG values(DataCollectorRequest& r, const DistanceList& list)
             const size_t length = std::min<size_t>(name.size(), r.textSize - 1u);
             std::memcpy(slot, name.data(), length);
             slot[length] = '\0';
-            setStatus(r, i, false);
+            pfx::setValueStatus(r, i, false);
         }
         return 1;
     }
@@ -119,7 +90,7 @@ LONG values(DataCollectorRequest& r, const DistanceList& list)
         if (type != DataCollectorInt32)
             return 0;
         static_cast<int32_t*>(r.data)[0] = list.frame;
-        setStatus(r, 0, false);
+        pfx::setValueStatus(r, 0, false);
         return 1;
     case kOutlineCode: {
         if (r.param < 0 || r.param >= static_cast<int32_t>(list.items.size())) {

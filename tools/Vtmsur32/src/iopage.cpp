@@ -10,6 +10,7 @@
 #include "meastools.h"
 #include "vtutil/files.h"
 
+#include "kspfx/dialogowner.h"
 #include "kspfx/cliptext.h"
 #include "kspfx/host.h"
 #include "ksgrid32.h"
@@ -40,10 +41,8 @@ constexpr const char* kCaptionLoadFeatures = "図形をロード";        // 100
 constexpr const char* kCaptionSaveFeatures = "図形を保存";          // 10044
 constexpr const char* kCaptionLoadOutline = "アウトラインをロード"; // 10042
 
-// The filters, "|" between the parts as the tool's strings keep them.
+// The filter, "|" between the parts as the tool's strings keep them.
 constexpr const char* kTextFilter = "ﾃｷｽﾄﾌｧｲﾙ(*.txt)|*.txt|すべてのﾌｧｲﾙ (*.*)|*.*||";
-constexpr const char* kLoadFilter = "測定設定ﾌｧｲﾙ(*.msr)|*.msr|ｱｳﾄﾗｲﾝﾌｧｲﾙ(*.out)|*.out|すべてのﾌｧｲﾙ (*.*)|*.*||";
-constexpr const char* kSaveFilter = "測定設定ﾌｧｲﾙ(*.msr)|*.msr|ｱｳﾄﾗｲﾝﾌｧｲﾙ(*.out)|*.out||";
 
 // ---- Template 151 ----
 
@@ -204,16 +203,7 @@ public:
         return m_window;
     }
     HWND Window() const override { return m_window && IsWindow(m_window) ? m_window : nullptr; }
-    // At the tab's client area moved 2 pixels right and 7 x the horizontal
-    // dialog base unit / 2 down, as every page.
-    void Place(const RECT& area) override
-    {
-        if (!Window())
-            return;
-        const int baseX = LOWORD(GetDialogBaseUnits());
-        SetWindowPos(m_window, nullptr, area.left + 2, area.top + 7 * baseX / 2, 0, 0,
-            SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    void Place(const RECT& area) override { PlaceFixedPage(Window(), area); }
     // The choices follow what the tool shows: the statistics only while
     // the statistics table is shown, the measurements only in the advanced
     // layout, saving and output only with features.
@@ -389,14 +379,13 @@ private:
 
     static INT_PTR CALLBACK dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     {
-        if (message == WM_INITDIALOG) {
-            SetWindowLongPtr(window, GWLP_USERDATA, lParam);
-            reinterpret_cast<InputOutputPageImpl*>(lParam)->m_window = window;
-            return FALSE;
-        }
-        auto* page = reinterpret_cast<InputOutputPageImpl*>(GetWindowLongPtr(window, GWLP_USERDATA));
+        auto* page = pfx::dialogOwner<InputOutputPageImpl>(window, message, lParam);
         if (!page)
             return FALSE;
+        if (message == WM_INITDIALOG) {
+            page->m_window = window;
+            return FALSE;
+        }
         switch (message) {
         case WM_COMMAND:
             if (!page->m_filling)

@@ -5,6 +5,9 @@
 
 #include "meastools.h"
 
+#include "kspfx/glyph.h"
+#include "kspfx/tabsheet.h"
+
 #include "vtproto/appmsg.h"
 #include "vtutil/errors.h"
 #include "vtutil/resources.h"
@@ -173,45 +176,10 @@ constexpr ToolButton kToolButtons[] = {
     {kButtonDeleteAll, -1},
 };
 
-// A picture of 16 x 15 characters drawn for a button.
-class Glyph {
-public:
-    Glyph() { m_rows.fill(std::string(16, '.')); }
-    void dot(int x, int y, char c = '#')
-    {
-        if (x >= 0 && x < 16 && y >= 0 && y < 15)
-            m_rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = c;
-    }
-    void line(int x0, int y0, int x1, int y1, char c = '#')
-    {
-        const int n = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
-        for (int i = 0; i <= n; ++i)
-            dot(x0 + (n ? (x1 - x0) * i / n : 0), y0 + (n ? (y1 - y0) * i / n : 0), c);
-    }
-    void box(int x0, int y0, int x1, int y1, char c = '#')
-    {
-        line(x0, y0, x1, y0, c);
-        line(x1, y0, x1, y1, c);
-        line(x1, y1, x0, y1, c);
-        line(x0, y1, x0, y0, c);
-    }
-    void circle(double cx, double cy, double r, char c = '#', double from = 0, double to = 360)
-    {
-        for (double a = from; a <= to; a += 4) {
-            const double t = a * 3.14159265358979 / 180;
-            dot(static_cast<int>(std::lround(cx + r * std::cos(t))),
-                static_cast<int>(std::lround(cy - r * std::sin(t))), c);
-        }
-    }
-    const std::array<std::string, 15>& rows() const { return m_rows; }
-
-private:
-    std::array<std::string, 15> m_rows;
-};
-
-Glyph glyphOf(UINT id)
+// The picture drawn for a button.
+pfx::Glyph glyphOf(UINT id)
 {
-    Glyph g;
+    pfx::Glyph g;
     switch (id) {
     case kButtonSelect:
         g.line(4, 1, 4, 12);
@@ -367,14 +335,6 @@ const char* showConstant(int page)
     default:
         return "MEASSHOW_SHOW";
     }
-}
-
-RECT childRect(HWND parent, HWND child)
-{
-    RECT r {};
-    GetWindowRect(child, &r);
-    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
-    return r;
 }
 
 // A page that is not there: an empty child window with one line of text.
@@ -1002,11 +962,18 @@ MeasurementDialog::~MeasurementDialog()
         m_parts.dialog = nullptr;
 }
 
+void PlaceFixedPage(HWND page, const RECT& area)
+{
+    if (!page)
+        return;
+    const int baseX = LOWORD(GetDialogBaseUnits());
+    SetWindowPos(
+        page, nullptr, area.left + 2, area.top + 7 * baseX / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 RECT MeasurementDialog::pageArea() const
 {
-    RECT area = childRect(m_hwnd, item(kIdTabs));
-    SendMessage(item(kIdTabs), TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
-    return area;
+    return pfx::TabSheet::pageArea(m_hwnd, item(kIdTabs));
 }
 
 bool MeasurementDialog::onInitDialog()
@@ -1048,28 +1015,17 @@ void MeasurementDialog::createToolbar()
     const bool advanced = s && s->layout == 1;
     if (m_toolbar.hwnd())
         ::DestroyWindow(m_toolbar.hwnd());
-    m_glyphRows.clear();
+    m_glyphs.clear();
     std::vector<pfx::BarButton> buttons;
-    int glyph = 0;
-    for (const ToolButton& b : kToolButtons) {
-        const Glyph g = glyphOf(b.id);
-        for (const std::string& row : g.rows())
-            m_glyphRows.push_back(row);
-        buttons.push_back(pfx::BarButton {b.id, glyph++, nullptr});
-    }
-    m_glyphPointers.clear();
-    for (const std::string& row : m_glyphRows)
-        m_glyphPointers.push_back(row.c_str());
+    for (const ToolButton& b : kToolButtons)
+        buttons.push_back(pfx::BarButton {b.id, m_glyphs.add(glyphOf(b.id)), nullptr});
     std::vector<std::string> tips;
     for (pfx::BarButton& b : buttons)
         tips.push_back(uiText(b.id));
     for (size_t i = 0; i < buttons.size(); ++i)
         buttons[i].tip = tips[i].c_str();
-    pfx::BarGlyphs glyphs;
-    glyphs.rows = m_glyphPointers.data();
-    glyphs.count = glyph;
-    glyphs.colour = glyphColour;
-    const RECT place = childRect(m_hwnd, item(kIdToolbarPlace));
+    const pfx::BarGlyphs glyphs = m_glyphs.glyphs(glyphColour);
+    const RECT place = pfx::childRect(m_hwnd, item(kIdToolbarPlace));
     m_toolbar.Create(
         m_hwnd, kIdToolbar, place.left, place.top, buttons.data(), static_cast<int>(buttons.size()), glyphs);
     if (HWND bar = m_toolbar.hwnd()) {
@@ -1086,9 +1042,9 @@ void MeasurementDialog::moveRows()
     HWND bar = m_toolbar.hwnd();
     if (!bar)
         return;
-    const RECT barRect = childRect(m_hwnd, bar);
+    const RECT barRect = pfx::childRect(m_hwnd, bar);
     HWND group = item(kIdToolsGroup);
-    RECT groupRect = childRect(m_hwnd, group);
+    RECT groupRect = pfx::childRect(m_hwnd, group);
     // The group box around the bar, centred on it.
     const int groupWidth = std::max<int>(groupRect.right - groupRect.left, barRect.right - barRect.left + 12);
     const int barCentre = (barRect.left + barRect.right) / 2;
@@ -1102,14 +1058,14 @@ void MeasurementDialog::moveRows()
         SetWindowPos(bar, nullptr, groupLeft + (groupWidth - (barRect.right - barRect.left)) / 2, barRect.top, 0, 0,
             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     HWND display = item(kIdDisplayFeatures);
-    const RECT displayRect = childRect(m_hwnd, display);
+    const RECT displayRect = pfx::childRect(m_hwnd, display);
     const int delta = groupBottom + 4 - displayRect.top;
     if (delta == 0)
         return;
     SetWindowPos(
         display, nullptr, displayRect.left, displayRect.top + delta, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     for (int id : kMovedRows) {
-        const RECT r = childRect(m_hwnd, item(id));
+        const RECT r = pfx::childRect(m_hwnd, item(id));
         SetWindowPos(item(id), nullptr, r.left, r.top + delta, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
@@ -1204,8 +1160,8 @@ void MeasurementDialog::BuildLayout(bool creating)
         m_parts.features->ApplyColumnWidths();
     if (!creating) {
         // Tall enough for the last row of the layout, 10 pixels to spare.
-        const RECT last = childRect(m_hwnd, item(advanced ? kIdManualGroup : kIdUpdate));
-        const RECT lastRow = childRect(m_hwnd, item(kIdUpdate));
+        const RECT last = pfx::childRect(m_hwnd, item(advanced ? kIdManualGroup : kIdUpdate));
+        const RECT lastRow = pfx::childRect(m_hwnd, item(kIdUpdate));
         const int needed = std::max(last.bottom, lastRow.bottom) + 10;
         RECT client {}, outer {};
         GetClientRect(m_hwnd, &client);
@@ -1443,7 +1399,7 @@ void MeasurementDialog::placePage()
     HWND tabs = item(kIdTabs);
     RECT client {};
     GetClientRect(m_hwnd, &client);
-    const RECT tabRect = childRect(m_hwnd, tabs);
+    const RECT tabRect = pfx::childRect(m_hwnd, tabs);
     SetWindowPos(tabs, nullptr, tabRect.left, tabRect.top, std::max<int>(10, client.right - 3 - tabRect.left),
         std::max<int>(10, client.bottom - 3 - tabRect.top), SWP_NOZORDER | SWP_NOACTIVATE);
     if (m_currentPage < 0)

@@ -11,6 +11,7 @@
 #define VTMSUR32_MEASDIALOG_H
 
 #include "kspfx/buttonbar.h"
+#include "kspfx/glyph.h"
 #include "kspfx/kspfx.h"
 #include "measwindow.h"
 
@@ -196,8 +197,7 @@ private:
     UINT m_pressedButton = 0;
     bool m_creating = false;
     std::vector<HWND> m_tipWindows;
-    std::vector<std::string> m_glyphRows;
-    std::vector<const char*> m_glyphPointers;
+    pfx::GlyphList m_glyphs;
 };
 
 // The window's parts of the task's state, made when missing (null without

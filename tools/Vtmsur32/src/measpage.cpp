@@ -16,6 +16,8 @@
 #include "meastools.h"
 
 #include "ksgrid_grid.h"
+#include "kspfx/dialogowner.h"
+#include "kspfx/fieldtext.h"
 #include "vtutil/resources.h"
 
 #include <vtsys/winctrl.h>
@@ -53,9 +55,7 @@ int charactersFor(int32_t pixels, int least)
 
 void copyText(GridRequest& r, const std::string& text)
 {
-    const size_t n = std::min(text.size(), sizeof r.text - 1);
-    std::memcpy(r.text, text.data(), n);
-    r.text[n] = '\0';
+    pfx::copyField(r.text, sizeof r.text, text);
 }
 
 class TablePage final : public MeasurementTablePage {
@@ -593,13 +593,11 @@ private:
 
     static INT_PTR CALLBACK dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     {
-        if (message == WM_INITDIALOG) {
-            SetWindowLongPtr(window, DWLP_USER, lParam);
-            return TRUE;
-        }
-        auto* page = reinterpret_cast<TablePage*>(GetWindowLongPtr(window, DWLP_USER));
+        auto* page = pfx::dialogOwner<TablePage>(window, message, lParam, DWLP_USER);
         if (!page)
             return FALSE;
+        if (message == WM_INITDIALOG)
+            return TRUE;
         switch (message) {
         case WM_COMMAND:
             page->command(wParam, lParam);

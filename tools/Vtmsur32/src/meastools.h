@@ -198,6 +198,12 @@ void RemoveQuietly(CkGraphOverlay* overlay, CkGraphObj* object);
 // makes it with them, that has told nobody of them and tells nobody until
 // its notifications are turned on again; null when it cannot be made.
 CkGraphObj* CreateQuietly(CkGraphOverlay* overlay, const CRuntimeClass* cls, int shape);
+// New objects placed as the user draws them: a segment of `cls` from
+// `from` to `to` (a line, or with the circle's class a circle from its
+// centre to its rim), a polyline through `points` (closed: a polygon);
+// null when none could be made.
+CkGraphObj* PlacedSegment(CkGraphOverlay& overlay, const CRuntimeClass* cls, Point from, Point to);
+CkGraphObj* PlacedPolyline(CkGraphOverlay& overlay, const std::vector<Point>& points, bool closed);
 // A derived feature's geometry, values, second line and label again.
 void RecomputeDerived(MeasurementTask& task, MeasurementFeature& feature);
 // A thickness's second line onto its thickest place.

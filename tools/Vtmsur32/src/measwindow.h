@@ -40,6 +40,11 @@ struct PageStore : OptionStore {
     virtual void setBinary(const char* key, const void* bytes, size_t size) = 0;
 };
 
+// A page of its template's size (the input/output and options pages) at
+// `area`, the tab's display area, moved 2 pixels right and 7 x the
+// horizontal dialog base unit / 2 down; nothing without a page window.
+void PlaceFixedPage(HWND page, const RECT& area);
+
 // One page of the tool window.
 class MeasurementPage {
 public:

@@ -6,6 +6,7 @@
 #include "measwindow.h"
 
 #include "ksedit.h"
+#include "kspfx/dialogowner.h"
 #include "vtutil/errors.h"
 #include "vtutil/resources.h"
 
@@ -234,16 +235,7 @@ public:
         return m_window;
     }
     HWND Window() const override { return m_window && IsWindow(m_window) ? m_window : nullptr; }
-    // Placed at the tab's client area moved 2 pixels right and 7 x the
-    // horizontal dialog base unit / 2 down.
-    void Place(const RECT& area) override
-    {
-        if (!Window())
-            return;
-        const int baseX = LOWORD(GetDialogBaseUnits());
-        SetWindowPos(m_window, nullptr, area.left + 2, area.top + 7 * baseX / 2, 0, 0,
-            SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    void Place(const RECT& area) override { PlaceFixedPage(Window(), area); }
     void Refresh(bool) override
     {
         if (Window())
@@ -328,15 +320,13 @@ protected:
 private:
     static INT_PTR CALLBACK dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     {
+        auto* page = pfx::dialogOwner<PageBase>(window, message, lParam);
+        if (!page)
+            return FALSE;
         if (message == WM_INITDIALOG) {
-            SetWindowLongPtr(window, GWLP_USERDATA, lParam);
-            auto* page = reinterpret_cast<PageBase*>(lParam);
             page->m_window = window;
             return FALSE;
         }
-        auto* page = reinterpret_cast<PageBase*>(GetWindowLongPtr(window, GWLP_USERDATA));
-        if (!page)
-            return FALSE;
         switch (message) {
         case WM_COMMAND:
             if (!page->m_filling)

@@ -96,28 +96,6 @@ bool outlineOf(const MeasurementFeature& feature, CkGraphObj* object, OutlineObj
     }
 }
 
-CkGraphObj* lineObject(CkGraphOverlay& overlay, Point from, Point to)
-{
-    return MakePlacedObject(overlay, RUNTIME_CLASS(CkGraphObjLine), 0, [&](CkGraphObj& o) {
-        o.MoveObjTo(CPoint(from.x, from.y), FALSE, FALSE);
-        o.MoveHandleTo(2, CPoint(to.x, to.y), FALSE, FALSE);
-    });
-}
-
-CkGraphObj* polyObject(CkGraphOverlay& overlay, const std::vector<Point>& points, bool closed)
-{
-    return MakePlacedObject(overlay, RUNTIME_CLASS(CkGraphObjPoly), 0, [&](CkGraphObj& o) {
-        std::vector<POINT> all(points.size());
-        for (size_t i = 0; i < points.size(); ++i)
-            all[i] = {points[i].x, points[i].y};
-        o.MoveObjTo(CPoint(points[0].x, points[0].y), FALSE, FALSE);
-        auto& poly = static_cast<CkGraphObjPoly&>(o);
-        poly.AddPointArray(all.data(), static_cast<int>(all.size()), FALSE);
-        if (closed)
-            poly.SetConnect(TRUE);
-    });
-}
-
 // The state an import changes, put back when it ends: the armed tool, its
 // measurement and collected features, the naming and re-creation mode,
 // and the macro mark (the features of an import record nothing of their
@@ -174,17 +152,17 @@ bool importObject(MeasurementTask& task, CkGraphOverlay& overlay, ToolState& s, 
         if (p.size() < 2)
             return false;
         use(kKindLine);
-        if (CkGraphObj* line = lineObject(overlay, p[0], p[1]))
+        if (CkGraphObj* line = PlacedSegment(overlay, RUNTIME_CLASS(CkGraphObjLine), p[0], p[1]))
             return CreationRule(task, line) != nullptr;
         return false;
     case kOutlineTwoLines: {
         if (p.size() < 4)
             return false;
         use(kKindAngle);
-        CkGraphObj* first = lineObject(overlay, p[0], p[1]);
+        CkGraphObj* first = PlacedSegment(overlay, RUNTIME_CLASS(CkGraphObjLine), p[0], p[1]);
         if (!first || !CreationRule(task, first))
             return false;
-        CkGraphObj* second = lineObject(overlay, p[2], p[3]);
+        CkGraphObj* second = PlacedSegment(overlay, RUNTIME_CLASS(CkGraphObjLine), p[2], p[3]);
         return second && CreationRule(task, second) != nullptr;
     }
     case kOutlinePolygon:
@@ -192,7 +170,7 @@ bool importObject(MeasurementTask& task, CkGraphOverlay& overlay, ToolState& s, 
         if (p.size() < 2)
             return false;
         use(o.type == kOutlinePolygon ? kKindPolygon : kKindTrace);
-        if (CkGraphObj* poly = polyObject(overlay, p, o.type == kOutlinePolygon))
+        if (CkGraphObj* poly = PlacedPolyline(overlay, p, o.type == kOutlinePolygon))
             return CreationRule(task, poly) != nullptr;
         return false;
     case kOutlineThickness: {

@@ -10,6 +10,7 @@
 #include "measwindow.h"
 #include "meastools.h"
 
+#include "kspfx/dialogowner.h"
 #include "kspfx/kspfx.h"
 #include "vtutil/resources.h"
 
@@ -515,9 +516,7 @@ private:
 
     static INT_PTR CALLBACK Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     {
-        if (message == WM_INITDIALOG)
-            SetWindowLongPtr(dialog, GWLP_USERDATA, lParam);
-        auto* self = reinterpret_cast<FeaturePrompt*>(GetWindowLongPtr(dialog, GWLP_USERDATA));
+        auto* self = pfx::dialogOwner<FeaturePrompt>(dialog, message, lParam);
         if (!self)
             return FALSE;
         switch (message) {

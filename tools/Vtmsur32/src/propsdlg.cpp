@@ -13,6 +13,7 @@
 // "Toolbar Pos" marker is.
 #include "measwindow.h"
 
+#include "kspfx/dialogowner.h"
 #include "kspfx/buttonbar.h"
 #include "ksovr50/ownerdraw.h"
 #include "vtutil/files.h"
@@ -262,9 +263,7 @@ protected:
 private:
     static INT_PTR CALLBACK Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     {
-        if (message == WM_INITDIALOG)
-            SetWindowLongPtr(dialog, GWLP_USERDATA, lParam);
-        auto* self = reinterpret_cast<PropertiesDialog*>(GetWindowLongPtr(dialog, GWLP_USERDATA));
+        auto* self = pfx::dialogOwner<PropertiesDialog>(dialog, message, lParam);
         if (!self)
             return FALSE;
         switch (message) {

@@ -8,6 +8,7 @@
 
 #include "featurespage.h"
 #include "kspfx/export.h"
+#include "kspfx/reportobject.h"
 #include "meas.h"
 #include "measdialog.h"
 #include "measpage.h"
@@ -61,29 +62,12 @@ constexpr ItemText kDistanceItems[] = {
 
 using RegisterObjectFn = decltype(&RegisterRptObject);
 using RegisterHandlerFn = decltype(&RegisterRptObjectHandler);
-using UnregisterObjectFn = decltype(&UnregisterRptObject);
 
-void copyText(char* to, size_t size, const char* text)
-{
-    const size_t n = std::min(size - 1, std::strlen(text));
-    std::memcpy(to, text, n);
-    to[n] = '\0';
-}
-
-// The registered objects, 0 before.  Once registered an object stays until
-// the library goes: its handler then leaves with it.
+// The registered objects.  Once registered an object stays until the
+// library goes: its handler then leaves with it.
 struct Registered {
-    LONG measurement = 0;
-    LONG distance = 0;
-    ~Registered()
-    {
-        if (auto drop = reinterpret_cast<UnregisterObjectFn>(pfx::EntryOf("VTRPT32", "UnregisterRptObject", false))) {
-            if (measurement > 0)
-                drop(measurement);
-            if (distance > 0)
-                drop(distance);
-        }
-    }
+    pfx::ReportObject measurement;
+    pfx::ReportObject distance;
 };
 
 Registered& registered()
@@ -101,11 +85,11 @@ template<size_t N> LONG registerObject(const char* title, const ItemText (&items
         return 0;
     ReportDescriptor d {};
     d.itemCount = static_cast<LONG>(N);
-    copyText(d.title, sizeof d.title, title);
+    pfx::copyField(d.title, sizeof d.title, title);
     for (size_t i = 0; i < N; ++i) {
-        copyText(d.items[i].name, sizeof d.items[i].name, items[i].name);
-        copyText(d.items[i].menuText, sizeof d.items[i].menuText, items[i].menuText);
-        copyText(d.items[i].description, sizeof d.items[i].description, items[i].description);
+        pfx::copyField(d.items[i].name, sizeof d.items[i].name, items[i].name);
+        pfx::copyField(d.items[i].menuText, sizeof d.items[i].menuText, items[i].menuText);
+        pfx::copyField(d.items[i].description, sizeof d.items[i].description, items[i].description);
         d.items[i].kind = RPT_KIND_TABLE;
     }
     const LONG object = registerFn(reinterpret_cast<const RptObjectDesc*>(&d));
@@ -276,9 +260,9 @@ std::string ReportGridText(const std::string& gridText, const std::vector<int32_
 bool RegisterMeasurementReport()
 {
     Registered& r = registered();
-    if (r.measurement <= 0)
-        r.measurement = registerObject("ﾏﾆｭｱﾙ測定", kMeasurementItems, &RptObjHandler);
-    return r.measurement > 0;
+    if (r.measurement.handle <= 0)
+        r.measurement.handle = registerObject("ﾏﾆｭｱﾙ測定", kMeasurementItems, &RptObjHandler);
+    return r.measurement.handle > 0;
 }
 
 HGLOBAL AnswerMeasurementReport(const RptObjRequest* request)
@@ -354,9 +338,9 @@ HGLOBAL AnswerDistanceReport(const RptObjRequest* request, const DistanceList* l
 bool RegisterDistanceReport()
 {
     Registered& r = registered();
-    if (r.distance <= 0)
-        r.distance = registerObject("距離", kDistanceItems, &RptObjHandler2);
-    return r.distance > 0;
+    if (r.distance.handle <= 0)
+        r.distance.handle = registerObject("距離", kDistanceItems, &RptObjHandler2);
+    return r.distance.handle > 0;
 }
 
 } // namespace vtmsur

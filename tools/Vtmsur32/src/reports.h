@@ -43,6 +43,14 @@ HGLOBAL AnswerDistanceReport(const RptObjRequest* request, const DistanceList* l
 // (the distance task calls this when it starts).
 bool RegisterDistanceReport();
 void RegisterDistanceCollector();
+// The request code of a feature's outline points (no descriptor), in both
+// data sets.
+inline constexpr int32_t kOutlineCode = static_cast<int32_t>(0xEE645F74u);
+// The sizes both data sets give under `r.code`, for `rows` features and
+// `frames` (0 or 1) measurement frames: 0 the feature count, 1 a value
+// column (one statistic with a sub-index), 2 the names, 3 the frame,
+// kOutlineCode the outline points.  1, or 0 for another code.
+LONG SourceSizes(DataCollectorRequest& r, uint16_t rows, uint16_t frames);
 // What the distance tool's data-collector handler answers for the
 // distances given (null: no task).
 LONG AnswerDistanceCollector(LONG type, DataCollectorRequest* request, const DistanceList* list);

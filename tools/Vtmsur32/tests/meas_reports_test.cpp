@@ -10,6 +10,7 @@
 #include "measdialog.h"
 #include "measpage.h"
 #include "reports.h"
+#include "kspfx/reportobject.h"
 #include "report_client.h"
 #include "vtmsur32_macro.h"
 
@@ -19,9 +20,14 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
+
+// The kit gives the tools' report objects back through the interface's
+// entry found by name, called as this type.
+static_assert(std::is_same_v<decltype(&UnregisterRptObject), pfx::UnregisterReportObjectFn>);
 
 std::string textOf(HGLOBAL block)
 {
@@ -135,6 +141,52 @@ TEST(DistanceReport, TheStatisticsOfTheLengthsInTheirOrder)
         const std::vector<std::string> fields = split(lines[i], '\t');
         ASSERT_EQ(fields.size(), 2u);
         EXPECT_EQ(fields[1].find(' '), std::string::npos);
+    }
+}
+
+// The sizes the data set "Distances" gives the collector: one count, a
+// column of lengths (one value for a statistic's sub-index), the names,
+// the frame while there are distances, the outline points of each; none
+// for another code, and nothing counted without a set.
+TEST(DistanceCollector, SizesFollowTheDistancesAndTheCode)
+{
+    constexpr int32_t kOutlinePoints = static_cast<int32_t>(0xEE645F74u);
+    const vtmsur::DistanceList three = distances({2, 4, 6}, true);
+    vtmsur::DistanceList noSet = three;
+    noSet.hasSet = false;
+    const vtmsur::DistanceList none = distances({}, true);
+    const struct {
+        const char* label;
+        const vtmsur::DistanceList& list;
+        int32_t code;
+        int16_t subIndex;
+        LONG answer;
+        uint16_t rows;
+        uint16_t type;
+    } rows[] = {
+        {"count", three, 0, 0, 1, 1, DataCollectorSingle},
+        {"lengths", three, 1, 0, 1, 3, DataCollectorSingle},
+        {"one statistic", three, 1, 4, 1, 1, DataCollectorSingle},
+        {"names", three, 2, 0, 1, 3, DataCollectorText},
+        {"frame", three, 3, 0, 1, 1, DataCollectorInt32},
+        {"outlines", three, kOutlinePoints, 0, 1, 3, DataCollectorInt32},
+        {"unknown code", three, 99, 0, 0, 0, 0},
+        {"no frame without distances", none, 3, 0, 1, 0, DataCollectorInt32},
+        {"no names without distances", none, 2, 0, 1, 0, DataCollectorText},
+        {"no lengths without a set", noSet, 1, 0, 1, 0, DataCollectorSingle},
+        {"no frame without a set", noSet, 3, 0, 1, 0, DataCollectorInt32},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.label);
+        DataCollectorRequest request {};
+        request.code = r.code;
+        request.subIndex = r.subIndex;
+        EXPECT_EQ(vtmsur::AnswerDistanceCollector(DataCollectorSizes, &request, &r.list), r.answer);
+        EXPECT_EQ(request.rows, r.rows);
+        EXPECT_EQ(request.valueType, r.type);
+        if (r.answer) {
+            EXPECT_EQ(request.columns, 1);
+        }
     }
 }
 

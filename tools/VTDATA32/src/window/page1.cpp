@@ -38,31 +38,12 @@ const VtDlgTemplate kTemplate = {
     nullptr, kTemplateId, "データ一覧", kPageStyle, 0, 0, 270, 190, kItems, vtutil::ItemCount(kItems), "MS PGothic", 9};
 const vtutil::DialogTemplates g_templates {&kTemplate};
 
-// Fills the page's client area with control `id`, a small margin around.
-void fillPage(HWND page, int id)
-{
-    HWND item = GetDlgItem(page, id);
-    if (!item)
-        return;
-    RECT client {};
-    GetClientRect(page, &client);
-    MoveWindow(item, 2, 2, std::max<int>(1, client.right - 4), std::max<int>(1, client.bottom - 4), TRUE);
-}
-
-class DataListPage : public CollectorPage {
+class DataListPage : public GridPage {
 public:
     explicit DataListPage(CollectorTask& task)
-        : CollectorPage(task, kTemplate)
+        : GridPage(task, kTemplate, kIdGrid)
     {
     }
-
-    void activate() override
-    {
-        if (!m_grid)
-            rebuild();
-    }
-    void refresh() override { rebuild(); }
-    HWND grid() const override { return m_grid; }
 
     void redraw() const
     {
@@ -80,19 +61,14 @@ public:
     }
 
     // Forgets the sort and describes the grid again for the table as it is.
-    void rebuild()
+    void rebuild() override
     {
         if (!window())
             return;
         m_sort.clear();
         const CollectSettings& s = m_task.settings;
         const int columns = m_task.columns.columnCount();
-        m_titles.clear();
-        for (int c = 0; c < columns; ++c)
-            m_titles.push_back(ColumnTitle(m_task.columns, c, s.showModuleName != 0));
-        std::vector<const char*> titles;
-        for (const std::string& t : m_titles)
-            titles.push_back(t.c_str());
+        const char* const* titles = columnTitles();
         m_caption = RowCaption(s.rowTitles, Text(kTextRowHeader), Text(kTextBlockHeader), Text(kTextRowInBlockHeader));
 
         GridDesc d {};
@@ -100,7 +76,7 @@ public:
         d.rows = m_task.table.lastRow() + 1;
         d.cellWidth = std::max(1, s.columnWidth);
         d.rowTitleWidth = RowTitleWidth(s.rowTitles);
-        d.columnTitles = titles.empty() ? nullptr : titles.data();
+        d.columnTitles = titles;
         d.columnFlags = GRID_SELECT;
         d.rowFlags = GRID_SELECT;
         d.caption = m_caption.c_str();
@@ -124,26 +100,6 @@ public:
         default:
             AnswerDataList(m_task.table, look(), m_sort, r);
             break;
-        }
-    }
-
-protected:
-    bool message(UINT msg, WPARAM, LPARAM, INT_PTR& result) override
-    {
-        switch (msg) {
-        case WM_INITDIALOG:
-            fillPage(window(), kIdGrid);
-            rebuild();
-            result = TRUE;
-            return true;
-        case WM_SIZE:
-            if (m_grid) {
-                fillPage(window(), kIdGrid);
-                SendMessage(m_grid, GM_LAYOUT, 0, 0);
-            }
-            return false;
-        default:
-            return false;
         }
     }
 
@@ -193,10 +149,8 @@ private:
         redraw();
     }
 
-    HWND m_grid = nullptr;
     ListSort m_sort;
     bool m_busy = false;
-    std::vector<std::string> m_titles;
     std::string m_caption;
 };
 

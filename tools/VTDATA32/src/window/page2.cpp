@@ -49,43 +49,20 @@ const VtDlgTemplate kTemplate
     = {nullptr, kTemplateId, "統計", kPageStyle, 0, 0, 270, 190, kItems, vtutil::ItemCount(kItems), "MS PGothic", 9};
 const vtutil::DialogTemplates g_templates {&kTemplate};
 
-void fillPage(HWND page, int id)
-{
-    HWND item = GetDlgItem(page, id);
-    if (!item)
-        return;
-    RECT client {};
-    GetClientRect(page, &client);
-    MoveWindow(item, 2, 2, std::max<int>(1, client.right - 4), std::max<int>(1, client.bottom - 4), TRUE);
-}
-
-class StatisticsPage : public CollectorPage {
+class StatisticsPage : public GridPage {
 public:
     explicit StatisticsPage(CollectorTask& task)
-        : CollectorPage(task, kTemplate)
+        : GridPage(task, kTemplate, kIdGrid)
     {
     }
 
-    void activate() override
-    {
-        if (!m_grid)
-            rebuild();
-    }
-    void refresh() override { rebuild(); }
-    HWND grid() const override { return m_grid; }
-
-    void rebuild()
+    void rebuild() override
     {
         if (!window())
             return;
         const CollectSettings& s = m_task.settings;
         const int columns = m_task.columns.columnCount();
-        m_titles.clear();
-        for (int c = 0; c < columns; ++c)
-            m_titles.push_back(ColumnTitle(m_task.columns, c, s.showModuleName != 0));
-        std::vector<const char*> titles;
-        for (const std::string& t : m_titles)
-            titles.push_back(t.c_str());
+        const char* const* titles = columnTitles();
         m_rowTitles.clear();
         for (UINT id = kTextMinimum; id <= kTextBlocks; ++id)
             m_rowTitles.push_back(Text(id));
@@ -98,7 +75,7 @@ public:
         d.rows = kStatRows;
         d.cellWidth = std::max(1, s.columnWidth);
         d.rowTitleWidth = kStatisticsRowTitleWidth;
-        d.columnTitles = titles.empty() ? nullptr : titles.data();
+        d.columnTitles = titles;
         d.rowTitles = rowTitles.data();
         m_grid = GridCreate(window(), kIdGrid, &d);
         if (!m_grid)
@@ -114,29 +91,7 @@ public:
         AnswerStatistics(m_task.stats, look, r);
     }
 
-protected:
-    bool message(UINT msg, WPARAM, LPARAM, INT_PTR& result) override
-    {
-        switch (msg) {
-        case WM_INITDIALOG:
-            fillPage(window(), kIdGrid);
-            rebuild();
-            result = TRUE;
-            return true;
-        case WM_SIZE:
-            if (m_grid) {
-                fillPage(window(), kIdGrid);
-                SendMessage(m_grid, GM_LAYOUT, 0, 0);
-            }
-            return false;
-        default:
-            return false;
-        }
-    }
-
 private:
-    HWND m_grid = nullptr;
-    std::vector<std::string> m_titles;
     std::vector<std::string> m_rowTitles;
 };
 

@@ -10,6 +10,8 @@
 #include "varnamedialog.h"
 #include "window.h"
 
+#include "kspfx/tabsheet.h"
+
 #include "vtutil/resources.h"
 
 #include <vtsys/commdlg.h>
@@ -94,14 +96,6 @@ std::string asColumnName(std::string name)
         if (c == ' ' || c == '-' || c == '.' || c == '/')
             c = '_';
     return name;
-}
-
-RECT childRect(HWND parent, HWND child)
-{
-    RECT r {};
-    GetWindowRect(child, &r);
-    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
-    return r;
 }
 
 // The column list box's own procedure (all such boxes share one), and the
@@ -555,10 +549,10 @@ private:
         RECT client {};
         GetClientRect(window(), &client);
         for (int id : {kIdAvailable, kIdColumns})
-            m_listGap.push_back(client.bottom - childRect(window(), item(id)).bottom);
+            m_listGap.push_back(client.bottom - pfx::childRect(window(), item(id)).bottom);
         for (int id : kBottomControls)
-            m_controlGap.push_back(client.bottom - childRect(window(), item(id)).top);
-        m_columnsRightGap = client.right - childRect(window(), item(kIdColumns)).right;
+            m_controlGap.push_back(client.bottom - pfx::childRect(window(), item(id)).top);
+        m_columnsRightGap = client.right - pfx::childRect(window(), item(kIdColumns)).right;
     }
 
     void layOut()
@@ -570,14 +564,14 @@ private:
         const int lists[] = {kIdAvailable, kIdColumns};
         for (size_t i = 0; i < 2; ++i) {
             HWND w = item(lists[i]);
-            const RECT r = childRect(window(), w);
+            const RECT r = pfx::childRect(window(), w);
             const int right = lists[i] == kIdColumns ? client.right - m_columnsRightGap : r.right;
             SetWindowPos(w, nullptr, r.left, r.top, std::max<int>(10, right - r.left),
                 std::max<int>(10, client.bottom - m_listGap[i] - r.top), SWP_NOZORDER | SWP_NOACTIVATE);
         }
         for (size_t i = 0; i < std::size(kBottomControls); ++i) {
             HWND w = item(kBottomControls[i]);
-            const RECT r = childRect(window(), w);
+            const RECT r = pfx::childRect(window(), w);
             SetWindowPos(
                 w, nullptr, r.left, client.bottom - m_controlGap[i], 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
         }

@@ -108,9 +108,6 @@ protected:
     bool message(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
 
 private:
-    HWND item(int id) const { return GetDlgItem(window(), id); }
-    bool checked(int id) const { return IsDlgButtonChecked(window(), id) == BST_CHECKED; }
-    void check(int id, bool on) const { CheckDlgButton(window(), id, on ? BST_CHECKED : BST_UNCHECKED); }
     void read();
     void enable();
     void showLogName();

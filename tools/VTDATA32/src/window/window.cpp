@@ -6,6 +6,7 @@
 // tables and automatic collection stay as they are.
 #include "window.h"
 
+#include "kspfx/dialogowner.h"
 #include "vtproto/appmsg.h"
 #include "vtutil/placement.h"
 #include "vtutil/resources.h"
@@ -58,14 +59,6 @@ const VtDlgTemplate kTemplate
     = {nullptr, 10, "Data Collector", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN, 0, 0, 350,
         214, kItems, vtutil::ItemCount(kItems), "MS PGothic", 9};
 const vtutil::DialogTemplates g_templates {&kTemplate};
-
-RECT childRect(HWND parent, HWND child)
-{
-    RECT r {};
-    GetWindowRect(child, &r);
-    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
-    return r;
-}
 
 // A macro run without a screen: nobody could see or use the window, and
 // the commands work on the task's tables alone.
@@ -125,9 +118,7 @@ bool CollectorPage::message(UINT, WPARAM, LPARAM, INT_PTR&)
 
 INT_PTR CALLBACK CollectorPage::dialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (msg == WM_INITDIALOG)
-        SetWindowLongPtr(dialog, DWLP_USER, lParam);
-    auto* page = reinterpret_cast<CollectorPage*>(GetWindowLongPtr(dialog, DWLP_USER));
+    auto* page = pfx::dialogOwner<CollectorPage>(dialog, msg, lParam, DWLP_USER);
     if (!page)
         return FALSE;
     if (msg == WM_INITDIALOG)
@@ -169,18 +160,12 @@ CollectorPage* CollectorWindow::page(int index) const
 
 RECT CollectorWindow::pageArea() const
 {
-    RECT area = childRect(m_hwnd, item(kIdTabs));
-    SendMessage(item(kIdTabs), TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
-    return area;
+    return pfx::TabSheet::pageArea(m_hwnd, item(kIdTabs));
 }
 
 bool CollectorWindow::onInitDialog()
 {
-    RECT client {};
-    GetClientRect(m_hwnd, &client);
-    const RECT frame = childRect(m_hwnd, item(kIdSheetFrame));
-    m_marginRight = client.right - frame.right;
-    m_marginBottom = client.bottom - frame.bottom;
+    m_sheet.keepMargins(m_hwnd, item(kIdSheetFrame));
     // The placement is kept under the collector's own value (the kit's
     // placement is not read).
     appfw::Dialog::onInitDialog();
@@ -209,11 +194,7 @@ void CollectorWindow::layOut()
     HWND tabs = item(kIdTabs);
     if (!tabs)
         return;
-    RECT client {};
-    GetClientRect(m_hwnd, &client);
-    const RECT was = childRect(m_hwnd, tabs);
-    SetWindowPos(tabs, nullptr, was.left, was.top, std::max<int>(20, client.right - m_marginRight - was.left),
-        std::max<int>(20, client.bottom - m_marginBottom - was.top), SWP_NOZORDER | SWP_NOACTIVATE);
+    m_sheet.stretch(m_hwnd, tabs);
     if (CollectorPage* p = page(m_activePage))
         p->place(pageArea());
 }

@@ -16,6 +16,8 @@
 
 #include "collector.h"
 
+#include "kspfx/tabsheet.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,12 +96,42 @@ public:
 protected:
     // A message of the page's dialog: handled (with its answer in *result).
     virtual bool message(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result);
+    // The page's control `id` and its check box state.
+    HWND item(int id) const { return GetDlgItem(window(), id); }
+    bool checked(int id) const { return IsDlgButtonChecked(window(), id) == BST_CHECKED; }
+    void check(int id, bool on) const { CheckDlgButton(window(), id, on ? BST_CHECKED : BST_UNCHECKED); }
     CollectorTask& m_task;
 
 private:
     static INT_PTR CALLBACK dialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
     const VtDlgTemplate& m_template;
     HWND m_window = nullptr;
+};
+
+// A page that is one grid of the table's columns (gridpage.cpp), filling
+// the page but for a margin of 2 pixels: described again by `rebuild` when
+// the page becomes active without one and at every refresh, laid out again
+// as the page is resized.
+class GridPage : public CollectorPage {
+public:
+    GridPage(CollectorTask& task, const VtDlgTemplate& page, int gridId);
+    void activate() override;
+    void refresh() override { rebuild(); }
+    HWND grid() const override { return m_grid; }
+    // Makes the grid again for the table as it is.
+    virtual void rebuild() = 0;
+
+protected:
+    bool message(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
+    // The titles of the table's columns for a grid's description (null for
+    // none), kept until they are asked for again.
+    const char* const* columnTitles();
+    HWND m_grid = nullptr;
+
+private:
+    int m_gridId;
+    std::vector<std::string> m_titles;
+    std::vector<const char*> m_titlePointers;
 };
 
 std::unique_ptr<CollectorPage> MakeDataListPage(CollectorTask& task);
@@ -171,8 +203,7 @@ private:
 
     std::unique_ptr<CollectorPage> m_pages[kPageCount];
     int m_activePage = -1;
-    int m_marginRight = 0;
-    int m_marginBottom = 0;
+    pfx::TabSheet m_sheet;
 };
 
 // ---- What the other parts ask (window.cpp) ----
