@@ -17,8 +17,10 @@
 // header that declares more is damaged and is refused before anything is
 // allocated.  Strips larger than a few megabytes are decoded row by row
 // (libtiff reads their stored bytes in pieces), so opening a file costs
-// about the image and not the image plus a copy of a strip.  Files are
-// opened without mapping them: a mapped file counts against memory as well.
+// about the image and not the image plus a copy of a strip.  libtiff reads
+// the file without mapping it (a mapped file counts against memory as
+// well); an uncompressed image whose rows lie in one run, read on one
+// thread, passes through a mapped window of a few megabytes at a time.
 //
 // Rows are delivered upright whatever the file's Orientation tag says, as
 // every viewer shows them: a mirrored row order is undone per row, a file
@@ -43,12 +45,21 @@
 
 #include "vtimg/threadpool.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <tiffio.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <csetjmp>
+#include <csignal>
+#include <mutex>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define TIFF_MAPPED_RUN 1
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -786,13 +797,187 @@ LONG readRows(TiffFile& f, uint8_t* out, LONG rows)
     return 0;
 }
 
+// `want` bytes of the run from file offset `at` into `dst` with pread,
+// their samples' span taken a chunk at a time (sampleBytes 1 or 2, 0 for
+// none) while the chunk is still in the processor's cache.  False when the
+// file ends before them or cannot be read, or once `failed` is set.
+bool preadRun(int fd, uint8_t* dst, size_t want, uint64_t at, int sampleBytes, DWORD& lo, DWORD& hi,
+    const std::atomic<bool>& failed)
+{
+    constexpr size_t kChunkBytes = size_t(256) << 10; // whole samples, well inside a core's cache
+    for (size_t chunk = 0; chunk < want;) {
+        if (failed.load(std::memory_order_relaxed))
+            return false;
+        const size_t end = sampleBytes ? std::min(want, chunk + kChunkBytes) : want;
+        for (size_t done = chunk; done < end;) {
+            const ssize_t n = ::pread(fd, dst + done, end - done, static_cast<off_t>(at + done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            done += size_t(n);
+        }
+        if (sampleBytes)
+            CorImgSampleSpan(dst + chunk, (end - chunk) / size_t(sampleBytes), sampleBytes, &lo, &hi);
+        chunk = end;
+    }
+    return true;
+}
+
+#ifdef TIFF_MAPPED_RUN
+// On one thread the run is copied out of a mapped window of the file
+// instead (see readMappedRun).  The copy stores past the cache: a plain
+// store first reads the line it writes, a third of the memory traffic of a
+// copy into an image far larger than the cache, and the span is taken from
+// the registers the copy loads, so that it costs no second read.
+
+// Copies `n` bytes (a multiple of 128) to the 32-byte aligned `dst`,
+// widening lo and hi to its samples of `Sample` bytes (0: none).
+template<int Sample>
+__attribute__((target("avx2"))) void streamCopy(uint8_t* dst, const uint8_t* src, size_t n, DWORD& lo, DWORD& hi)
+{
+    __m256i low = _mm256_set1_epi8(-1), high = _mm256_setzero_si256();
+    for (size_t i = 0; i < n; i += 128) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 32));
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 64));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 96));
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + i), a);
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + i + 32), b);
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + i + 64), c);
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + i + 96), d);
+        if constexpr (Sample == 1) {
+            low = _mm256_min_epu8(low, _mm256_min_epu8(_mm256_min_epu8(a, b), _mm256_min_epu8(c, d)));
+            high = _mm256_max_epu8(high, _mm256_max_epu8(_mm256_max_epu8(a, b), _mm256_max_epu8(c, d)));
+        } else if constexpr (Sample == 2) {
+            low = _mm256_min_epu16(low, _mm256_min_epu16(_mm256_min_epu16(a, b), _mm256_min_epu16(c, d)));
+            high = _mm256_max_epu16(high, _mm256_max_epu16(_mm256_max_epu16(a, b), _mm256_max_epu16(c, d)));
+        }
+    }
+    if constexpr (Sample != 0) {
+        if (n == 0)
+            return;
+        alignas(32) uint8_t l[32], h[32];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(l), low);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(h), high);
+        CorImgSampleSpan(l, 32 / Sample, Sample, &lo, &hi);
+        CorImgSampleSpan(h, 32 / Sample, Sample, &lo, &hi);
+    }
+}
+
+using StreamCopy = void (*)(uint8_t*, const uint8_t*, size_t, DWORD&, DWORD&);
+
+// A bus error in a mapped window (the file cut short by another program
+// while it is read) ends the copy of this thread's window; any other goes
+// where it went before.
+thread_local sigjmp_buf* t_windowJump = nullptr;
+struct sigaction g_formerBusAction { };
+
+void onBusError(int sig, siginfo_t* info, void* context)
+{
+    if (sigjmp_buf* jump = t_windowJump)
+        siglongjmp(*jump, 1);
+    if (g_formerBusAction.sa_flags & SA_SIGINFO) {
+        g_formerBusAction.sa_sigaction(sig, info, context);
+    } else if (g_formerBusAction.sa_handler != SIG_DFL && g_formerBusAction.sa_handler != SIG_IGN) {
+        g_formerBusAction.sa_handler(sig);
+    } else {
+        // The fault recurs on return and ends the program as it would have.
+        std::signal(SIGBUS, SIG_DFL);
+    }
+}
+
+bool guardBusErrors()
+{
+    static std::once_flag once;
+    static bool guarded = false;
+    std::call_once(once, [] {
+        struct sigaction action { };
+        action.sa_sigaction = onBusError;
+        action.sa_flags = SA_SIGINFO;
+        sigemptyset(&action.sa_mask);
+        guarded = sigaction(SIGBUS, &action, &g_formerBusAction) == 0;
+    });
+    return guarded;
+}
+
+// Copies one window of the file, mapped at `window` with the run's bytes
+// from `skip` on, to dst: the unaligned head and the tail plainly, the rest
+// streamed.  Answers false when the window's pages could not be read.
+bool copyWindow(uint8_t* dst, const uint8_t* window, size_t skip, size_t n, int sampleBytes, StreamCopy stream,
+    DWORD& lo, DWORD& hi)
+{
+    sigjmp_buf jump;
+    if (sigsetjmp(jump, 1) != 0) {
+        t_windowJump = nullptr;
+        return false;
+    }
+    t_windowJump = &jump;
+    const uint8_t* src = window + skip;
+    const size_t head = std::min(n, (32 - (reinterpret_cast<uintptr_t>(dst) & 31)) & 31);
+    const size_t body = (n - head) & ~size_t(127);
+    std::memcpy(dst, src, head);
+    stream(dst + head, src + head, body, lo, hi);
+    std::memcpy(dst + head + body, src + head + body, n - head - body);
+    t_windowJump = nullptr;
+    _mm_sfence();
+    if (sampleBytes) {
+        CorImgSampleSpan(dst, head / size_t(sampleBytes), sampleBytes, &lo, &hi);
+        const size_t tail = n - head - body;
+        CorImgSampleSpan(dst + head + body, tail / size_t(sampleBytes), sampleBytes, &lo, &hi);
+    }
+    return true;
+}
+
+// The run's `want` bytes from file offset `at` through windows of the file
+// mapped one after the other, each unmapped before the next (so the file's
+// pages add at most a window to what the process holds).  Answers the bytes
+// copied, `want` unless the file cannot be mapped (the rest is then read),
+// and sets `cut` when the file ended inside a window.
+size_t readMappedRun(int fd, uint8_t* dst, size_t want, uint64_t at, int sampleBytes, DWORD& lo, DWORD& hi, bool& cut)
+{
+    constexpr size_t kWindowBytes = size_t(2) << 20;
+    cut = false;
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    // Samples split by the aligned head could not have their span taken.
+    if (!avx2 || pageSize <= 0 || (sampleBytes == 2 && (reinterpret_cast<uintptr_t>(dst) & 1)) || !guardBusErrors())
+        return 0;
+    const StreamCopy stream = sampleBytes == 1 ? streamCopy<1> : sampleBytes == 2 ? streamCopy<2> : streamCopy<0>;
+    const uint64_t page = uint64_t(pageSize);
+    size_t done = 0;
+    while (done < want) {
+        const size_t n = std::min(kWindowBytes, want - done);
+        const uint64_t pos = at + done, base = pos / page * page;
+        const size_t skip = size_t(pos - base);
+        void* window = mmap(nullptr, skip + n, PROT_READ, MAP_PRIVATE, fd, static_cast<off_t>(base));
+        if (window == MAP_FAILED)
+            return done;
+        const bool copied
+            = copyWindow(dst + done, static_cast<const uint8_t*>(window), skip, n, sampleBytes, stream, lo, hi);
+        munmap(window, skip + n);
+        if (!copied) {
+            cut = true;
+            return done;
+        }
+        done += n;
+    }
+    // A file cut inside a window's last page reads as zeros past its end.
+    struct stat st { };
+    if (fstat(fd, &st) != 0 || uint64_t(st.st_size) < at + done)
+        cut = true;
+    return done;
+}
+#endif
+
 // Rows of a file whose rows lie in one run (rawRunOffset): read with one
 // pread a band, the bands on the image libraries' pool, so that the copy
 // out of the page cache and the first touch of fresh memory run on every
 // thread.  Bands of about 4 MB keep each thread on large pages of its own.
-// Rows read in order from the first have their samples' span taken on the
-// way, a chunk of the band at a time while it is still in the processor's
-// cache, so that no one need read the image again to find it.
+// On one thread the run is copied out of mapped windows of the file instead
+// (readMappedRun).  Rows read in order from the first have their samples'
+// span taken on the way, while they are still in the processor's cache or
+// registers, so that no one need read the image again to find it.
 LONG readRawRows(TiffFile& f, uint8_t* out, LONG rows)
 {
     const size_t rowBytes = f.rowBytes;
@@ -801,39 +986,38 @@ LONG readRawRows(TiffFile& f, uint8_t* out, LONG rows)
     const int band = static_cast<int>(std::clamp<size_t>((size_t(4) << 20) / rowBytes, 1, size_t(rows)));
     const int sampleBytes = f.sampleFormat == SAMPLEFORMAT_UINT && (f.bps == 8 || f.bps == 16) ? f.bps / 8 : 0;
     const bool spanned = sampleBytes > 0 && f.spanRows == f.nextRow;
-    constexpr size_t kChunkBytes = size_t(256) << 10; // whole samples, well inside a core's cache
     std::atomic<bool> failed {false};
     std::atomic<uint32_t> low {f.spanLow}, high {f.spanHigh};
-    vtimg::forEachBand(static_cast<int>(rows), band, [&](int, int y0, int y1) {
-        uint8_t* dst = out + size_t(y0) * rowBytes;
-        const size_t want = size_t(y1 - y0) * rowBytes;
-        const uint64_t at = start + uint64_t(y0) * rowBytes;
-        DWORD lo = UINT32_MAX, hi = 0;
-        for (size_t chunk = 0; chunk < want && !failed.load(std::memory_order_relaxed);) {
-            const size_t end = spanned ? std::min(want, chunk + kChunkBytes) : want;
-            for (size_t done = chunk; done < end;) {
-                const ssize_t n = ::pread(fd, dst + done, end - done, static_cast<off_t>(at + done));
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0) {
-                    failed.store(true, std::memory_order_relaxed);
-                    return;
-                }
-                done += size_t(n);
+    if (vtimg::poolThreads() == 1) {
+        const size_t want = size_t(rows) * rowBytes;
+        DWORD lo = f.spanLow, hi = f.spanHigh;
+        size_t done = 0;
+        bool cut = false;
+#ifdef TIFF_MAPPED_RUN
+        done = readMappedRun(fd, out, want, start, spanned ? sampleBytes : 0, lo, hi, cut);
+#endif
+        if (cut || !preadRun(fd, out + done, want - done, start + done, spanned ? sampleBytes : 0, lo, hi, failed))
+            failed.store(true);
+        low.store(lo);
+        high.store(hi);
+    } else {
+        vtimg::forEachBand(static_cast<int>(rows), band, [&](int, int y0, int y1) {
+            DWORD lo = UINT32_MAX, hi = 0;
+            if (!preadRun(fd, out + size_t(y0) * rowBytes, size_t(y1 - y0) * rowBytes, start + uint64_t(y0) * rowBytes,
+                    spanned ? sampleBytes : 0, lo, hi, failed)) {
+                failed.store(true, std::memory_order_relaxed);
+                return;
             }
-            if (spanned)
-                CorImgSampleSpan(dst + chunk, (end - chunk) / size_t(sampleBytes), sampleBytes, &lo, &hi);
-            chunk = end;
-        }
-        if (!spanned)
-            return;
-        uint32_t was = low.load();
-        while (lo < was && !low.compare_exchange_weak(was, lo))
-            continue;
-        was = high.load();
-        while (hi > was && !high.compare_exchange_weak(was, hi))
-            continue;
-    });
+            if (!spanned)
+                return;
+            uint32_t was = low.load();
+            while (lo < was && !low.compare_exchange_weak(was, lo))
+                continue;
+            was = high.load();
+            while (hi > was && !high.compare_exchange_weak(was, hi))
+                continue;
+        });
+    }
     if (failed.load())
         return CORFFL_ERR_CORRUPT;
     f.nextRow += uint32_t(rows);
