@@ -947,8 +947,17 @@ size_t readMappedRun(int fd, uint8_t* dst, size_t want, uint64_t at, int sampleB
     const uint64_t page = uint64_t(pageSize);
     size_t done = 0;
     while (done < want) {
-        const size_t n = std::min(kWindowBytes, want - done);
-        const uint64_t pos = at + done, base = pos / page * page;
+        // Windows end on 2 MB of the file, so that the system can map each
+        // large page of the file's cache at once, and hold whole samples.
+        const uint64_t pos = at + done;
+        size_t n = size_t(kWindowBytes - pos % kWindowBytes);
+        if (n < kWindowBytes / 32)
+            n += kWindowBytes;
+        if (n >= want - done)
+            n = want - done;
+        else if (sampleBytes == 2)
+            n &= ~size_t(1);
+        const uint64_t base = pos / page * page;
         const size_t skip = size_t(pos - base);
         void* window = mmap(nullptr, skip + n, PROT_READ, MAP_PRIVATE, fd, static_cast<off_t>(base));
         if (window == MAP_FAILED)
