@@ -868,37 +868,32 @@ __attribute__((target("avx2"))) void streamCopy(uint8_t* dst, const uint8_t* src
 using StreamCopy = void (*)(uint8_t*, const uint8_t*, size_t, DWORD&, DWORD&);
 
 // A bus error in a mapped window (the file cut short by another program
-// while it is read) ends the copy of this thread's window; any other goes
-// where it went before.
+// while it is read) ends the copy of this thread's window; any other comes
+// again on return, to the handler that was there before.
 thread_local sigjmp_buf* t_windowJump = nullptr;
 struct sigaction g_formerBusAction { };
 
-void onBusError(int sig, siginfo_t* info, void* context)
+void onBusError(int, siginfo_t*, void*)
 {
     if (sigjmp_buf* jump = t_windowJump)
         siglongjmp(*jump, 1);
-    if (g_formerBusAction.sa_flags & SA_SIGINFO) {
-        g_formerBusAction.sa_sigaction(sig, info, context);
-    } else if (g_formerBusAction.sa_handler != SIG_DFL && g_formerBusAction.sa_handler != SIG_IGN) {
-        g_formerBusAction.sa_handler(sig);
-    } else {
-        // The fault recurs on return and ends the program as it would have.
-        std::signal(SIGBUS, SIG_DFL);
-    }
+    sigaction(SIGBUS, &g_formerBusAction, nullptr);
 }
 
+// True while the handler is the process's: it is set up at the first
+// mapped read, and a window is mapped only while it stays.
 bool guardBusErrors()
 {
     static std::once_flag once;
-    static bool guarded = false;
     std::call_once(once, [] {
         struct sigaction action { };
         action.sa_sigaction = onBusError;
         action.sa_flags = SA_SIGINFO;
         sigemptyset(&action.sa_mask);
-        guarded = sigaction(SIGBUS, &action, &g_formerBusAction) == 0;
+        sigaction(SIGBUS, &action, &g_formerBusAction);
     });
-    return guarded;
+    struct sigaction now { };
+    return sigaction(SIGBUS, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) && now.sa_sigaction == onBusError;
 }
 
 // Copies one window of the file, mapped at `window` with the run's bytes
