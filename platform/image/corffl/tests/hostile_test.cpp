@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -293,8 +294,25 @@ TEST(CorFflHostile, RowsInOneRunComeBackAsStoredOnOneThreadAndOnMany)
         const uint32_t offset = 8 + 2 + 12 * uint32_t(entries.size()) + 4 + c.padding;
         std::ofstream(path, std::ios::binary | std::ios::trunc)
             << rawTiff(stripAt(entries, offset), std::string(c.padding, '\0') + data);
-        for (const int threads : {0, 1}) {
-            SCOPED_TRACE(std::string(c.name) + (threads ? ", one thread" : ", the pool's threads"));
+        for (const int pass : {0, 1, 2}) {
+            const int threads = pass == 0 ? 0 : 1;
+            if (pass == 2) {
+                // The file's cache dropped and read again a page at a time,
+                // backwards: held in small pages, it maps in many faults.
+                const int fd = ::open(path.c_str(), O_RDONLY);
+                ASSERT_GE(fd, 0);
+                ::fsync(fd);
+                ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+                ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
+                char page[4096];
+                for (off_t at = off_t(bytes + offset) / 4096 * 4096; at >= 0; at -= 4096)
+                    ASSERT_GE(::pread(fd, page, sizeof page, at), 0);
+                ::close(fd);
+            }
+            SCOPED_TRACE(std::string(c.name)
+                + (pass == 0        ? ", the pool's threads"
+                        : pass == 1 ? ", one thread"
+                                    : ", one thread, small pages"));
             vtimg::setPoolThreads(threads);
             CorFflFile f {};
             f.module = "pxftif32.dll";

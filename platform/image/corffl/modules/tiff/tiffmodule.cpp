@@ -46,6 +46,7 @@
 #include "vtimg/threadpool.h"
 
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <tiffio.h>
 #include <unistd.h>
@@ -926,12 +927,17 @@ bool copyWindow(uint8_t* dst, const uint8_t* window, size_t skip, size_t n, int 
 
 // The run's `want` bytes from file offset `at` through windows of the file
 // mapped one after the other, each unmapped before the next (so the file's
-// pages add at most a window to what the process holds).  Answers the bytes
-// copied, `want` unless the file cannot be mapped (the rest is then read),
-// and sets `cut` when the file ended inside a window.
+// pages add at most a window to what the process holds).  Mapping pays
+// only while the system maps the file's cache and the image's memory in
+// large pages, a few faults a window; after a window that took more, the
+// next windows are read with pread, twice as many after each such window
+// in a row (at most 64), before a window is mapped again.  Answers the
+// bytes copied, `want` unless the file cannot be mapped (the caller reads
+// the rest), and sets `cut` when the file ended before them.
 size_t readMappedRun(int fd, uint8_t* dst, size_t want, uint64_t at, int sampleBytes, DWORD& lo, DWORD& hi, bool& cut)
 {
     constexpr size_t kWindowBytes = size_t(2) << 20;
+    constexpr long kFewFaults = 8;
     cut = false;
     static const bool avx2 = __builtin_cpu_supports("avx2");
     const long pageSize = sysconf(_SC_PAGESIZE);
@@ -940,6 +946,8 @@ size_t readMappedRun(int fd, uint8_t* dst, size_t want, uint64_t at, int sampleB
         return 0;
     const StreamCopy stream = sampleBytes == 1 ? streamCopy<1> : sampleBytes == 2 ? streamCopy<2> : streamCopy<0>;
     const uint64_t page = uint64_t(pageSize);
+    const std::atomic<bool> never {false};
+    int backoff = 0, readLeft = 0; // windows to read before mapping again
     size_t done = 0;
     while (done < want) {
         // Windows end on 2 MB of the file, so that the system can map each
@@ -952,19 +960,38 @@ size_t readMappedRun(int fd, uint8_t* dst, size_t want, uint64_t at, int sampleB
             n = want - done;
         else if (sampleBytes == 2)
             n &= ~size_t(1);
+        if (readLeft > 0) {
+            --readLeft;
+            if (!preadRun(fd, dst + done, n, pos, sampleBytes, lo, hi, never)) {
+                cut = true;
+                return done;
+            }
+            done += n;
+            continue;
+        }
         const uint64_t base = pos / page * page;
         const size_t skip = size_t(pos - base);
         void* window = mmap(nullptr, skip + n, PROT_READ, MAP_PRIVATE, fd, static_cast<off_t>(base));
         if (window == MAP_FAILED)
             return done;
+        struct rusage before {
+        }, after {};
+        getrusage(RUSAGE_THREAD, &before);
         const bool copied
             = copyWindow(dst + done, static_cast<const uint8_t*>(window), skip, n, sampleBytes, stream, lo, hi);
+        getrusage(RUSAGE_THREAD, &after);
         munmap(window, skip + n);
         if (!copied) {
             cut = true;
             return done;
         }
         done += n;
+        if ((after.ru_minflt + after.ru_majflt) - (before.ru_minflt + before.ru_majflt) > kFewFaults) {
+            backoff = std::min(backoff ? 2 * backoff : 1, 64);
+            readLeft = backoff;
+        } else {
+            backoff = 0;
+        }
     }
     // A file cut inside a window's last page reads as zeros past its end.
     struct stat st { };
