@@ -20,7 +20,7 @@
 // about the image and not the image plus a copy of a strip.  libtiff reads
 // the file without mapping it (a mapped file counts against memory as
 // well); an uncompressed image whose rows lie in one run, read on one
-// thread, passes through a mapped window of a few megabytes at a time.
+// thread, passes through a mapped window of 2 to 16 MB at a time.
 //
 // Rows are delivered upright whatever the file's Orientation tag says, as
 // every viewer shows them: a mirrored row order is undone per row, a file
@@ -933,11 +933,12 @@ bool copyWindow(uint8_t* dst, const uint8_t* window, size_t skip, size_t n, int 
 // next windows are read with pread, twice as many after each such window
 // in a row (at most 64), before a window is mapped again.  Answers the
 // bytes copied, `want` unless the file cannot be mapped (the caller reads
-// the rest), and sets `cut` when the file ended before them.
-size_t readMappedRun(int fd, uint8_t* dst, size_t want, uint64_t at, int sampleBytes, DWORD& lo, DWORD& hi, bool& cut)
+// the rest), and sets `cut` when the file ended before them.  Windows are
+// `windowBytes` long, a multiple of 2 MB.
+size_t readMappedRun(int fd, uint8_t* dst, size_t want, uint64_t at, size_t windowBytes, int sampleBytes, DWORD& lo,
+    DWORD& hi, bool& cut)
 {
-    constexpr size_t kWindowBytes = size_t(2) << 20;
-    constexpr long kFewFaults = 8;
+    constexpr size_t kLargePage = size_t(2) << 20;
     cut = false;
     static const bool avx2 = __builtin_cpu_supports("avx2");
     const long pageSize = sysconf(_SC_PAGESIZE);
@@ -953,9 +954,9 @@ size_t readMappedRun(int fd, uint8_t* dst, size_t want, uint64_t at, int sampleB
         // Windows end on 2 MB of the file, so that the system can map each
         // large page of the file's cache at once, and hold whole samples.
         const uint64_t pos = at + done;
-        size_t n = size_t(kWindowBytes - pos % kWindowBytes);
-        if (n < kWindowBytes / 32)
-            n += kWindowBytes;
+        size_t n = windowBytes - size_t(pos % kLargePage);
+        if (n < kLargePage / 32)
+            n += kLargePage;
         if (n >= want - done)
             n = want - done;
         else if (sampleBytes == 2)
@@ -986,7 +987,10 @@ size_t readMappedRun(int fd, uint8_t* dst, size_t want, uint64_t at, int sampleB
             return done;
         }
         done += n;
-        if ((after.ru_minflt + after.ru_majflt) - (before.ru_minflt + before.ru_majflt) > kFewFaults) {
+        // A large page of the file and one of the image each 2 MB, and the
+        // pages either side: in small pieces it takes 32 or more.
+        const long fewFaults = 4 * long(n / kLargePage + 1);
+        if ((after.ru_minflt + after.ru_majflt) - (before.ru_minflt + before.ru_majflt) > fewFaults) {
             backoff = std::min(backoff ? 2 * backoff : 1, 64);
             readLeft = backoff;
         } else {
@@ -1025,7 +1029,11 @@ LONG readRawRows(TiffFile& f, uint8_t* out, LONG rows)
         size_t done = 0;
         bool cut = false;
 #ifdef TIFF_MAPPED_RUN
-        done = readMappedRun(fd, out, want, start, spanned ? sampleBytes : 0, lo, hi, cut);
+        // Windows of about a 64th of the image, from 2 MB to 16 MB: few
+        // mappings, and little beside the image.
+        const size_t window
+            = std::clamp<uint64_t>(uint64_t(f.height) * rowBytes / 64, 2u << 20, 16u << 20) & ~((size_t(2) << 20) - 1);
+        done = readMappedRun(fd, out, want, start, window, spanned ? sampleBytes : 0, lo, hi, cut);
 #endif
         if (cut || !preadRun(fd, out + done, want - done, start + done, spanned ? sampleBytes : 0, lo, hi, failed))
             failed.store(true);
