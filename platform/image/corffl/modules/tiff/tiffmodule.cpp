@@ -975,8 +975,7 @@ size_t readMappedRun(int fd, uint8_t* dst, size_t want, uint64_t at, size_t wind
         void* window = mmap(nullptr, skip + n, PROT_READ, MAP_PRIVATE, fd, static_cast<off_t>(base));
         if (window == MAP_FAILED)
             return done;
-        struct rusage before {
-        }, after {};
+        rusage before {}, after {};
         getrusage(RUSAGE_THREAD, &before);
         const bool copied
             = copyWindow(dst + done, static_cast<const uint8_t*>(window), skip, n, sampleBytes, stream, lo, hi);
