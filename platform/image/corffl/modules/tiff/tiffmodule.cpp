@@ -57,8 +57,7 @@
 #include <csignal>
 #include <mutex>
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
+#if defined(__linux__)
 #define TIFF_MAPPED_RUN 1
 #endif
 
@@ -827,46 +826,9 @@ bool preadRun(int fd, uint8_t* dst, size_t want, uint64_t at, int sampleBytes, D
 
 #ifdef TIFF_MAPPED_RUN
 // On one thread the run is copied out of a mapped window of the file
-// instead (see readMappedRun).  The copy stores past the cache: a plain
-// store first reads the line it writes, a third of the memory traffic of a
-// copy into an image far larger than the cache, and the span is taken from
-// the registers the copy loads, so that it costs no second read.
-
-// Copies `n` bytes (a multiple of 128) to the 32-byte aligned `dst`,
-// widening lo and hi to its samples of `Sample` bytes (0: none).
-template<int Sample>
-__attribute__((target("avx2"))) void streamCopy(uint8_t* dst, const uint8_t* src, size_t n, DWORD& lo, DWORD& hi)
-{
-    __m256i low = _mm256_set1_epi8(-1), high = _mm256_setzero_si256();
-    for (size_t i = 0; i < n; i += 128) {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 32));
-        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 64));
-        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 96));
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + i), a);
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + i + 32), b);
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + i + 64), c);
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + i + 96), d);
-        if constexpr (Sample == 1) {
-            low = _mm256_min_epu8(low, _mm256_min_epu8(_mm256_min_epu8(a, b), _mm256_min_epu8(c, d)));
-            high = _mm256_max_epu8(high, _mm256_max_epu8(_mm256_max_epu8(a, b), _mm256_max_epu8(c, d)));
-        } else if constexpr (Sample == 2) {
-            low = _mm256_min_epu16(low, _mm256_min_epu16(_mm256_min_epu16(a, b), _mm256_min_epu16(c, d)));
-            high = _mm256_max_epu16(high, _mm256_max_epu16(_mm256_max_epu16(a, b), _mm256_max_epu16(c, d)));
-        }
-    }
-    if constexpr (Sample != 0) {
-        if (n == 0)
-            return;
-        alignas(32) uint8_t l[32], h[32];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(l), low);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(h), high);
-        CorImgSampleSpan(l, 32 / Sample, Sample, &lo, &hi);
-        CorImgSampleSpan(h, 32 / Sample, Sample, &lo, &hi);
-    }
-}
-
-using StreamCopy = void (*)(uint8_t*, const uint8_t*, size_t, DWORD&, DWORD&);
+// instead (see readMappedRun), by the image core's copy that stores past
+// the cache and takes the span from the registers it loads
+// (CorImgCopySampleSpan).
 
 // A bus error in a mapped window (the file cut short by another program
 // while it is read) ends the copy of this thread's window; any other comes
@@ -898,10 +860,9 @@ bool guardBusErrors()
 }
 
 // Copies one window of the file, mapped at `window` with the run's bytes
-// from `skip` on, to dst: the unaligned head and the tail plainly, the rest
-// streamed.  Answers false when the window's pages could not be read.
-bool copyWindow(uint8_t* dst, const uint8_t* window, size_t skip, size_t n, int sampleBytes, StreamCopy stream,
-    DWORD& lo, DWORD& hi)
+// from `skip` on, to dst.  Answers false when the window's pages could not
+// be read.
+bool copyWindow(uint8_t* dst, const uint8_t* window, size_t skip, size_t n, int sampleBytes, DWORD& lo, DWORD& hi)
 {
     sigjmp_buf jump;
     if (sigsetjmp(jump, 1) != 0) {
@@ -909,19 +870,8 @@ bool copyWindow(uint8_t* dst, const uint8_t* window, size_t skip, size_t n, int 
         return false;
     }
     t_windowJump = &jump;
-    const uint8_t* src = window + skip;
-    const size_t head = std::min(n, (32 - (reinterpret_cast<uintptr_t>(dst) & 31)) & 31);
-    const size_t body = (n - head) & ~size_t(127);
-    std::memcpy(dst, src, head);
-    stream(dst + head, src + head, body, lo, hi);
-    std::memcpy(dst + head + body, src + head + body, n - head - body);
+    CorImgCopySampleSpan(dst, window + skip, n, sampleBytes, &lo, &hi);
     t_windowJump = nullptr;
-    _mm_sfence();
-    if (sampleBytes) {
-        CorImgSampleSpan(dst, head / size_t(sampleBytes), sampleBytes, &lo, &hi);
-        const size_t tail = n - head - body;
-        CorImgSampleSpan(dst + head + body, tail / size_t(sampleBytes), sampleBytes, &lo, &hi);
-    }
     return true;
 }
 
@@ -940,12 +890,9 @@ size_t readMappedRun(int fd, uint8_t* dst, size_t want, uint64_t at, size_t wind
 {
     constexpr size_t kLargePage = size_t(2) << 20;
     cut = false;
-    static const bool avx2 = __builtin_cpu_supports("avx2");
     const long pageSize = sysconf(_SC_PAGESIZE);
-    // Samples split by the aligned head could not have their span taken.
-    if (!avx2 || pageSize <= 0 || (sampleBytes == 2 && (reinterpret_cast<uintptr_t>(dst) & 1)) || !guardBusErrors())
+    if (pageSize <= 0 || !guardBusErrors())
         return 0;
-    const StreamCopy stream = sampleBytes == 1 ? streamCopy<1> : sampleBytes == 2 ? streamCopy<2> : streamCopy<0>;
     const uint64_t page = uint64_t(pageSize);
     const std::atomic<bool> never {false};
     int backoff = 0, readLeft = 0; // windows to read before mapping again
@@ -977,8 +924,7 @@ size_t readMappedRun(int fd, uint8_t* dst, size_t want, uint64_t at, size_t wind
             return done;
         rusage before {}, after {};
         getrusage(RUSAGE_THREAD, &before);
-        const bool copied
-            = copyWindow(dst + done, static_cast<const uint8_t*>(window), skip, n, sampleBytes, stream, lo, hi);
+        const bool copied = copyWindow(dst + done, static_cast<const uint8_t*>(window), skip, n, sampleBytes, lo, hi);
         getrusage(RUSAGE_THREAD, &after);
         munmap(window, skip + n);
         if (!copied) {
