@@ -24,7 +24,8 @@
 //                      in the process ("cold") and the reads after it
 // The program runs at the image libraries' default thread count and at
 // one; tifffile is given as many workers (it reads one strip on one
-// thread whatever it is given).  The file stays in the page cache
+// thread whatever it is given).  The program's rounds and tifffile's are
+// taken in turn.  The file stays in the page cache
 // throughout: "cold" is the process's first use, not the disk's.
 //
 //   tiffopenbench [rounds] [K]   rounds per row (default 5), loads per warm run
@@ -100,85 +101,82 @@ std::string macro(const std::string& dir, const std::string& tiff, int loads)
     return path;
 }
 
-struct MacroFigures {
-    Figure cold, warm, close, peak; // peak: ratio to the image's bytes
-    bool failed = false;
+// The times of the rounds run so far: the program's cold and warm loads,
+// its closes and peak memory (over the image's bytes), tifffile's cold and
+// warm reads.
+struct Samples {
+    std::vector<double> cold, warm, close, peak, peerCold, peerWarm;
+    bool failed = false, peerFailed = false;
 };
 
-MacroFigures macroRows(const std::string& program, const std::string& dir, const std::string& tiff, double imageMb,
-    int threads, int rounds, int k)
+// One round of the program: the empty macro, one load, then 1 + k loads,
+// each in a process of its own.
+void macroRound(Samples& s, const std::string& program, const std::string* const scripts[3], const std::string& dir,
+    double imageMb, int threads, int k)
 {
-    const std::string none = macro(dir, tiff, 0), one = macro(dir, tiff, 1), many = macro(dir, tiff, 1 + k);
-    std::vector<double> cold, warm, close, peak;
-    MacroFigures f;
-    for (int r = 0; r < rounds; ++r) {
-        Run runs[3];
-        const std::string* scripts[3] = {&none, &one, &many};
-        for (int i = 0; i < 3; ++i) {
-            const std::string home = dir + "/home";
-            std::filesystem::remove_all(home);
-            std::filesystem::create_directories(home);
-            runs[i] = runChild({program, "--headless", "-S", *scripts[i], "-M", "Main"},
-                {"HOME=" + home, "XDG_CACHE_HOME=" + home + "/.cache", "XDG_CONFIG_HOME=" + home + "/.config",
-                    "XDG_DATA_HOME=" + home + "/.local/share", "VISTREL_THREADS=" + std::to_string(threads)});
-            if (runs[i].status != 0 || runs[i].out.find("ran") == std::string::npos
-                || runs[i].out.find("refused") != std::string::npos)
-                f.failed = true;
-        }
-        // go, (loaded, closed) for each load, ran.
-        const std::vector<double>& t = runs[2].lineMs;
-        if (t.size() != size_t(2 * (1 + k) + 2)) {
-            f.failed = true;
-            continue;
-        }
-        for (int i = 0; i <= k; ++i) {
-            const double load = t[size_t(1 + 2 * i)] - t[size_t(2 * i)],
-                         shut = t[size_t(2 + 2 * i)] - t[size_t(1 + 2 * i)];
-            (i == 0 ? cold : warm).push_back(load);
-            close.push_back(shut);
-        }
-        peak.push_back(double(runs[1].maxRssKb - runs[0].maxRssKb) / 1024.0 / imageMb);
+    Run runs[3];
+    for (int i = 0; i < 3; ++i) {
+        const std::string home = dir + "/home";
+        std::filesystem::remove_all(home);
+        std::filesystem::create_directories(home);
+        runs[i] = runChild({program, "--headless", "-S", *scripts[i], "-M", "Main"},
+            {"HOME=" + home, "XDG_CACHE_HOME=" + home + "/.cache", "XDG_CONFIG_HOME=" + home + "/.config",
+                "XDG_DATA_HOME=" + home + "/.local/share", "VISTREL_THREADS=" + std::to_string(threads)});
+        if (runs[i].status != 0 || runs[i].out.find("ran") == std::string::npos
+            || runs[i].out.find("refused") != std::string::npos)
+            s.failed = true;
     }
-    if (cold.empty())
-        f.failed = true;
-    else {
-        f.cold = figureOf(cold);
-        f.warm = figureOf(warm);
-        f.close = figureOf(close);
-        f.peak = figureOf(peak);
+    // go, (loaded, closed) for each load, ran.
+    const std::vector<double>& t = runs[2].lineMs;
+    if (t.size() != size_t(2 * (1 + k) + 2)) {
+        s.failed = true;
+        return;
     }
-    return f;
+    for (int i = 0; i <= k; ++i) {
+        const double load = t[size_t(1 + 2 * i)] - t[size_t(2 * i)], shut = t[size_t(2 + 2 * i)] - t[size_t(1 + 2 * i)];
+        (i == 0 ? s.cold : s.warm).push_back(load);
+        s.close.push_back(shut);
+    }
+    s.peak.push_back(double(runs[1].maxRssKb - runs[0].maxRssKb) / 1024.0 / imageMb);
 }
 
-struct PeerFigures {
-    Figure cold, warm;
-    bool failed = false;
-};
-
-PeerFigures tifffileRows(const std::string& script, const std::string& tiff, int threads, int rounds, int k)
+// One round of tifffile: 1 + k reads in one process.
+void tifffileRound(Samples& s, const std::string& script, const std::string& tiff, int threads, int k)
 {
-    std::vector<double> cold, warm;
-    PeerFigures f;
-    for (int r = 0; r < rounds; ++r) {
-        const Run run
-            = runChild({"/usr/bin/python3", script, tiff, std::to_string(1 + k), std::to_string(threads)}, {});
-        std::istringstream in(run.out);
-        std::string word;
-        in >> word;
-        double ms = 0;
-        std::vector<double> t;
-        while (in >> ms)
-            t.push_back(ms);
-        if (run.status != 0 || word != "ms" || t.size() != size_t(1 + k)) {
-            f.failed = true;
-            continue;
-        }
-        cold.push_back(t[0]);
-        warm.insert(warm.end(), t.begin() + 1, t.end());
+    const Run run = runChild({"/usr/bin/python3", script, tiff, std::to_string(1 + k), std::to_string(threads)}, {});
+    std::istringstream in(run.out);
+    std::string word;
+    in >> word;
+    double ms = 0;
+    std::vector<double> t;
+    while (in >> ms)
+        t.push_back(ms);
+    if (run.status != 0 || word != "ms" || t.size() != size_t(1 + k)) {
+        s.peerFailed = true;
+        return;
     }
-    f.cold = figureOf(cold);
-    f.warm = figureOf(warm);
-    return f;
+    s.peerCold.push_back(t[0]);
+    s.peerWarm.insert(s.peerWarm.end(), t.begin() + 1, t.end());
+}
+
+// The program's rounds and tifffile's taken in turn, so that both meet the
+// machine in the same state (a fresh process's first load costs what the
+// system's free memory costs to hand out, which drifts).
+Samples inTurn(const std::string& program, const std::string& dir, const std::string& tiff, double imageMb,
+    const std::string& reader, int threads, int rounds, int k)
+{
+    const std::string none = macro(dir, tiff, 0), one = macro(dir, tiff, 1), many = macro(dir, tiff, 1 + k);
+    const std::string* const scripts[3] = {&none, &one, &many};
+    Samples s;
+    for (int r = 0; r < rounds; ++r) {
+        macroRound(s, program, scripts, dir, imageMb, threads, k);
+        tifffileRound(s, reader, tiff, threads, k);
+    }
+    if (s.cold.empty())
+        s.failed = true;
+    if (s.peerCold.empty())
+        s.peerFailed = true;
+    return s;
 }
 
 bool g_libraryFailed = false;
@@ -313,24 +311,25 @@ int main(int argc, char** argv)
         // and more loads a run keep the differences steady.
         const int runs = side > 4096 ? rounds : rounds * 3, loads = side > 4096 ? k : k * 4;
         for (int threads : {poolThreads, 1}) {
-            const MacroFigures m = macroRows(program, dir, tiff, mb, threads, runs, loads);
-            const PeerFigures p = tifffileRows(reader, tiff, threads, runs, loads);
-            if (m.failed || p.failed) {
-                std::fprintf(stderr, "tiffopenbench: a run failed (macro %d, tifffile %d)\n", m.failed, p.failed);
+            const Samples t = inTurn(program, dir, tiff, mb, reader, threads, runs, loads);
+            if (t.failed || t.peerFailed) {
+                std::fprintf(stderr, "tiffopenbench: a run failed (macro %d, tifffile %d)\n", t.failed, t.peerFailed);
                 return 1;
             }
+            const Figure cold = figureOf(t.cold), warm = figureOf(t.warm), close = figureOf(t.close),
+                         peak = figureOf(t.peak), peerCold = figureOf(t.peerCold), peerWarm = figureOf(t.peerWarm);
             std::printf("  %-44s threads %-2d cold %-22s warm %-22s peak %.2fx\n", "program by macro: VtWsLoad",
-                threads, benchstats::show(m.cold, 1).c_str(), benchstats::show(m.warm, 1).c_str(), m.peak.median);
+                threads, benchstats::show(cold, 1).c_str(), benchstats::show(warm, 1).c_str(), peak.median);
             std::printf("  %-44s threads %-2d      %-22s warm %s\n", "program by macro: VtDocClose after it", threads,
-                "", benchstats::show(m.close, 1).c_str());
+                "", benchstats::show(close, 1).c_str());
             std::printf("  %-44s threads %-2d cold %-22s warm %s\n", "tifffile.imread", threads,
-                benchstats::show(p.cold, 1).c_str(), benchstats::show(p.warm, 1).c_str());
-            const bool coldMet = m.cold.median <= p.cold.median, warmMet = m.warm.median <= p.warm.median;
-            const bool peakMet = m.peak.median <= 1.1;
+                benchstats::show(peerCold, 1).c_str(), benchstats::show(peerWarm, 1).c_str());
+            const bool coldMet = cold.median <= peerCold.median, warmMet = warm.median <= peerWarm.median;
+            const bool peakMet = peak.median <= 1.1;
             allMet = allMet && coldMet && warmMet && peakMet;
             std::printf("  target <= 1.0x tifffile at %d threads: cold %s %s, warm %s %s; peak <= 1.1x: %s\n", threads,
-                benchstats::ratio(m.cold, p.cold).c_str(), metOrMissed(coldMet),
-                benchstats::ratio(m.warm, p.warm).c_str(), metOrMissed(warmMet), metOrMissed(peakMet));
+                benchstats::ratio(cold, peerCold).c_str(), metOrMissed(coldMet),
+                benchstats::ratio(warm, peerWarm).c_str(), metOrMissed(warmMet), metOrMissed(peakMet));
         }
         std::filesystem::remove(tiff);
     }

@@ -4,8 +4,10 @@
 // first, the last, the middle and rows on either side of a 4 MB band), the
 // sum of the row's samples and its lowest and highest sample (numpy); the
 // macro prints the same of the rows it loaded.  Files whose rows lie
-// uncompressed in one run are read straight from the file on several
-// threads; the others strip by strip or tile by tile through libtiff.
+// uncompressed in one run are read straight from the file, on several
+// threads with pread and on one through mapped windows of the file (the
+// program is run both ways); the others strip by strip or tile by tile
+// through libtiff.
 #include "batch_run.h"
 
 #include <gtest/gtest.h>
@@ -132,9 +134,14 @@ TEST(TiffOpen, everyLayoutLoadsTheSamplesTifffileReads)
             + std::to_string(c.samples) + ", " + (c.floats ? "1" : "0") + "\r\n";
     const std::string script = folder + "/open.vtm";
     writeText(script, std::string(kMacro) + "Sub Main()\r\n" + body + "End Sub\r\n");
-    const Outcome o = runProgram({"--headless", "-S", script, "-M", "Main"}, -1, 120000);
-    EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(o.out, expected) << o.err;
+    for (const char* threads : {"", "1"}) {
+        SCOPED_TRACE(std::string("VISTREL_THREADS=") + threads);
+        const Outcome o = runProgram({"--headless", "-S", script, "-M", "Main"}, -1, 120000,
+            *threads ? std::vector<std::string> {std::string("VISTREL_THREADS=") + threads}
+                     : std::vector<std::string> {});
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.out, expected) << o.err;
+    }
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "corimg.h"
 #include "vtsys/harness.h"
 #include "vtutil/datafile.h"
+#include "vtimg/threadpool.h"
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
@@ -364,8 +365,9 @@ TEST_F(Formats, DeepImagesGetTheirDisplayRangeWhenAskedFor)
 // The display range fitted to a loaded image is the span of the samples
 // written to the file, whether the rows are read straight from the file
 // (their span taken on the way) or decoded strip by strip: the lowest and
-// highest sample placed first, last, on either side of the chunks and bands
-// the reading works in, and inside.
+// highest sample placed first, last, on either side of the chunks, bands and
+// mapped windows the reading works in, and inside; on the pool's threads and
+// on one.
 TEST_F(Formats, TheFittedDisplayRangeIsTheSpanOfTheSamplesWritten)
 {
     struct Case {
@@ -383,50 +385,60 @@ TEST_F(Formats, TheFittedDisplayRangeIsTheSpanOfTheSamplesWritten)
         {"deflate", 16, 1000, 999, 16, COMPRESSION_ADOBE_DEFLATE, 7, 998000},
         {"8-bit, one strip", 8, 3001, 1700, 1700, COMPRESSION_NONE, 2600000, -1},
         {"8-bit, a single row", 8, 77, 1, 1, COMPRESSION_NONE, 76, 3},
+        // 2 MB windows of 16-bit samples: the second starts at sample 1048576;
+        // the last ends 48 bytes past a whole 128.
+        {"one strip, extremes about a window", 16, 1001, 2200, 2200, COMPRESSION_NONE, 1048576, 1048575},
+        {"one strip, extreme in the last bytes", 16, 1001, 2200, 2200, COMPRESSION_NONE, 7, -1},
+        {"8-bit, extremes about a window", 8, 3001, 1700, 1700, COMPRESSION_NONE, 2097151, 2097152},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const size_t count = size_t(c.width) * c.height;
-        std::vector<uint16_t> samples(count);
-        const uint32_t top = c.bits == 8 ? 200 : 50000;
-        for (size_t i = 0; i < count; ++i)
-            samples[i] = uint16_t(30 + (i * 7919 + i / 3) % (top - 30));
-        samples[c.lowAt < 0 ? count - 1 : size_t(c.lowAt)] = c.bits == 8 ? 4 : 11;
-        samples[c.highAt < 0 ? count - 1 : size_t(c.highAt)] = c.bits == 8 ? 251 : 65530;
-        const uint16_t lowest = *std::min_element(samples.begin(), samples.end());
-        const uint16_t highest = *std::max_element(samples.begin(), samples.end());
-        const std::string path = dir + "/span.tif";
-        TIFF* t = TIFFOpen(path.c_str(), "w");
-        ASSERT_TRUE(t);
-        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, c.width);
-        TIFFSetField(t, TIFFTAG_IMAGELENGTH, c.height);
-        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(c.bits));
-        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
-        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, c.rowsPerStrip);
-        TIFFSetField(t, TIFFTAG_COMPRESSION, c.compression);
-        std::vector<uint8_t> bytes(size_t(c.width));
-        for (uint32_t y = 0; y < c.height; ++y) {
-            const uint16_t* row = samples.data() + size_t(y) * c.width;
-            if (c.bits == 8) {
-                for (uint32_t x = 0; x < c.width; ++x)
-                    bytes[x] = uint8_t(row[x]);
-                ASSERT_EQ(TIFFWriteScanline(t, bytes.data(), y, 0), 1);
-            } else {
-                ASSERT_EQ(TIFFWriteScanline(t, const_cast<uint16_t*>(row), y, 0), 1);
+    struct DefaultThreadsAfter {
+        ~DefaultThreadsAfter() { vtimg::setPoolThreads(0); }
+    } restore;
+    for (const int threads : {0, 1})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (threads ? ", one thread" : ", the pool's threads"));
+            vtimg::setPoolThreads(threads);
+            const size_t count = size_t(c.width) * c.height;
+            std::vector<uint16_t> samples(count);
+            const uint32_t top = c.bits == 8 ? 200 : 50000;
+            for (size_t i = 0; i < count; ++i)
+                samples[i] = uint16_t(30 + (i * 7919 + i / 3) % (top - 30));
+            samples[c.lowAt < 0 ? count - 1 : size_t(c.lowAt)] = c.bits == 8 ? 4 : 11;
+            samples[c.highAt < 0 ? count - 1 : size_t(c.highAt)] = c.bits == 8 ? 251 : 65530;
+            const uint16_t lowest = *std::min_element(samples.begin(), samples.end());
+            const uint16_t highest = *std::max_element(samples.begin(), samples.end());
+            const std::string path = dir + "/span.tif";
+            TIFF* t = TIFFOpen(path.c_str(), "w");
+            ASSERT_TRUE(t);
+            TIFFSetField(t, TIFFTAG_IMAGEWIDTH, c.width);
+            TIFFSetField(t, TIFFTAG_IMAGELENGTH, c.height);
+            TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(c.bits));
+            TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+            TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+            TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+            TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, c.rowsPerStrip);
+            TIFFSetField(t, TIFFTAG_COMPRESSION, c.compression);
+            std::vector<uint8_t> bytes(size_t(c.width));
+            for (uint32_t y = 0; y < c.height; ++y) {
+                const uint16_t* row = samples.data() + size_t(y) * c.width;
+                if (c.bits == 8) {
+                    for (uint32_t x = 0; x < c.width; ++x)
+                        bytes[x] = uint8_t(row[x]);
+                    ASSERT_EQ(TIFFWriteScanline(t, bytes.data(), y, 0), 1);
+                } else {
+                    ASSERT_EQ(TIFFWriteScanline(t, const_cast<uint16_t*>(row), y, 0), 1);
+                }
             }
+            TIFFClose(t);
+            const CORIMG image = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+            ASSERT_GE(image, 0);
+            ASSERT_EQ(CorImgControl(image, COR_CTL_FIT_DISPLAY_RANGE, 1, 0, nullptr), 0);
+            COR_DISPLAY_RANGE range {};
+            ASSERT_EQ(CorImgControl(image, COR_CTL_DISPLAY_RANGE, 0, 0, &range), 0);
+            EXPECT_EQ(range.low, lowest);
+            EXPECT_EQ(range.high, highest);
+            CorImgFree(image);
         }
-        TIFFClose(t);
-        const CORIMG image = StdFileLoad(main, path.c_str(), nullptr, nullptr);
-        ASSERT_GE(image, 0);
-        ASSERT_EQ(CorImgControl(image, COR_CTL_FIT_DISPLAY_RANGE, 1, 0, nullptr), 0);
-        COR_DISPLAY_RANGE range {};
-        ASSERT_EQ(CorImgControl(image, COR_CTL_DISPLAY_RANGE, 0, 0, &range), 0);
-        EXPECT_EQ(range.low, lowest);
-        EXPECT_EQ(range.high, highest);
-        CorImgFree(image);
-    }
 }
 
 // A pyramid: page 0 of 8 x 6 with two reduced-resolution sub-images of

@@ -3,6 +3,7 @@
 // memory is taken, and large honest strips must read back without a copy of
 // the whole strip.
 #include "corffl.h"
+#include "vtimg/threadpool.h"
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
@@ -13,7 +14,9 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -247,6 +250,119 @@ TEST(CorFflHostile, regression_open_does_not_map_the_file)
     const std::string text((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text.find("unmapped.tif"), std::string::npos);
     CorFflClose(&f);
+}
+
+// Uncompressed rows in one run are read straight from the file: with pread
+// on the pool's threads, through mapped windows of a few megabytes on one.
+// Either way the rows are the file's bytes and the span the module reports
+// is their lowest and highest sample, whatever the run's offset in the file
+// (odd ones included) and however the image ends against the windows.
+TEST(CorFflHostile, RowsInOneRunComeBackAsStoredOnOneThreadAndOnMany)
+{
+    struct Case {
+        const char* name;
+        uint32_t width, height;
+        uint16_t bits;
+        uint32_t padding; // bytes between the directory and the run
+    };
+    const Case cases[] = {
+        {"16-bit, even offset", 1501, 1800, 16, 0},
+        {"16-bit, odd offset", 1501, 1800, 16, 1},
+        {"8-bit, odd offset", 2999, 1500, 8, 3},
+        {"16-bit, less than a window", 100, 30, 16, 0},
+    };
+    struct DefaultThreadsAfter {
+        ~DefaultThreadsAfter() { vtimg::setPoolThreads(0); }
+    } restore;
+    const std::string path = hostileDir() + "/onerun.tif";
+    unsigned seed = 99;
+    for (const Case& c : cases) {
+        const size_t bytes = size_t(c.width) * c.height * (c.bits / 8);
+        std::string data(bytes, '\0');
+        for (char& b : data)
+            b = char(((seed = seed * 1103515245u + 12345u) >> 16) & 0xFF);
+        if (c.bits == 16)
+            for (size_t i = 1; i < bytes; i += 2)
+                data[i] = char(0x10 + (uint8_t(data[i]) % 0xC0)); // samples 0x1000 .. 0xCFFF
+        uint32_t lowest = UINT32_MAX, highest = 0;
+        for (size_t i = 0; i < bytes; i += c.bits / 8) {
+            const uint32_t v = c.bits == 8 ? uint8_t(data[i]) : uint32_t(uint8_t(data[i]) | uint8_t(data[i + 1]) << 8);
+            lowest = std::min(lowest, v);
+            highest = std::max(highest, v);
+        }
+        const std::vector<Entry> entries = greyStrip(c.width, c.height, c.bits, COMPRESSION_NONE, uint32_t(bytes));
+        const uint32_t offset = 8 + 2 + 12 * uint32_t(entries.size()) + 4 + c.padding;
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            << rawTiff(stripAt(entries, offset), std::string(c.padding, '\0') + data);
+        for (const int pass : {0, 1, 2}) {
+            const int threads = pass == 0 ? 0 : 1;
+            if (pass == 2) {
+                // The file's cache dropped and read again a page at a time,
+                // backwards: held in small pages, it maps in many faults.
+                const int fd = ::open(path.c_str(), O_RDONLY);
+                ASSERT_GE(fd, 0);
+                ::fsync(fd);
+                ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+                ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
+                char page[4096];
+                for (off_t at = off_t(bytes + offset) / 4096 * 4096; at >= 0; at -= 4096)
+                    ASSERT_GE(::pread(fd, page, sizeof page, at), 0);
+                ::close(fd);
+            }
+            SCOPED_TRACE(std::string(c.name)
+                + (pass == 0        ? ", the pool's threads"
+                        : pass == 1 ? ", one thread"
+                                    : ", one thread, small pages"));
+            vtimg::setPoolThreads(threads);
+            CorFflFile f {};
+            f.module = "pxftif32.dll";
+            ASSERT_EQ(CorFflOpen(&f, path.c_str(), CORFFL_READ), 0);
+            std::string rows(bytes, '\x55');
+            EXPECT_EQ(CorFflReadRows(&f, rows.data(), f.height), 0);
+            EXPECT_TRUE(rows == data);
+            LONG span[2] = {-1, -1};
+            EXPECT_EQ(CorFflControl(&f, CORFFL_CTL_SAMPLE_SPAN, 0, 0, span), 0);
+            EXPECT_EQ(span[0], LONG(lowest));
+            EXPECT_EQ(span[1], LONG(highest));
+            CorFflClose(&f);
+        }
+    }
+}
+
+// A file cut short by another program after it was opened: reading its
+// rows fails with an error, never a crash (past its end a mapped window has
+// no pages) nor rows that read as zeros, on one thread and on many; and the
+// next file reads whole.
+TEST(CorFflHostile, regression_file_cut_short_while_open_fails_the_read)
+{
+    constexpr uint32_t w = 2048, h = 1536;
+    const size_t bytes = size_t(w) * h * 2;
+    const std::string data(bytes, '\x21');
+    const std::string path = hostileDir() + "/cut.tif";
+    const std::string file = rawTiff(greyStrip(w, h, 16, COMPRESSION_NONE, uint32_t(bytes)), data);
+    struct DefaultThreadsAfter {
+        ~DefaultThreadsAfter() { vtimg::setPoolThreads(0); }
+    } restore;
+    for (const int threads : {0, 1})
+        for (const size_t cut : {file.size() / 2, file.size() - 100, size_t(5) << 20}) {
+            SCOPED_TRACE(
+                std::to_string(cut) + (threads ? " bytes left, one thread" : " bytes left, the pool's threads"));
+            vtimg::setPoolThreads(threads);
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
+            CorFflFile f {};
+            f.module = "pxftif32.dll";
+            ASSERT_EQ(CorFflOpen(&f, path.c_str(), CORFFL_READ), 0);
+            ASSERT_EQ(::truncate(path.c_str(), off_t(cut)), 0);
+            std::string rows(bytes, '\0');
+            EXPECT_EQ(CorFflReadRows(&f, rows.data(), f.height), CORFFL_ERR_CORRUPT);
+            CorFflClose(&f);
+
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
+            ASSERT_EQ(CorFflOpen(&f, path.c_str(), CORFFL_READ), 0);
+            EXPECT_EQ(CorFflReadRows(&f, rows.data(), f.height), 0);
+            EXPECT_TRUE(rows == data);
+            CorFflClose(&f);
+        }
 }
 
 // Files damaged at random bytes: every open and read ends with a result,

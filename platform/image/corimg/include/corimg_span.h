@@ -28,4 +28,12 @@ VT_EXPORT int CorImgSetFrameSpan(CORIMG image, int frame, DWORD low, DWORD high)
    alone. */
 VT_EXPORT void CorImgSampleSpan(const void* samples, size_t count, int sampleBytes, DWORD* low, DWORD* high);
 
+/* Copies `bytes` bytes from src to dst (which must not overlap) and widens
+   *low and *high to the bytes / sampleBytes samples copied, as
+   CorImgSampleSpan does (no span for other sizes, or when low or high is
+   null).  Most of a long copy is stored past the processor's cache, so that
+   filling fresh memory costs no read of it; the stores are complete when
+   it returns.  The samples are read once, for the copy and the span. */
+VT_EXPORT void CorImgCopySampleSpan(void* dst, const void* src, size_t bytes, int sampleBytes, DWORD* low, DWORD* high);
+
 #endif /* CORIMG_SPAN_H */

@@ -857,3 +857,17 @@ VT_EXPORT void CorImgSampleSpan(const void* samples, size_t count, int sampleByt
     *low = lo;
     *high = hi;
 }
+
+VT_EXPORT void CorImgCopySampleSpan(void* dst, const void* src, size_t bytes, int sampleBytes, DWORD* low, DWORD* high)
+{
+    if (!dst || !src || bytes == 0)
+        return;
+    const bool spanned = low && high && (sampleBytes == 1 || sampleBytes == 2);
+    uint32_t lo = spanned ? *low : 0, hi = spanned ? *high : 0;
+    SpanLevels::chosen().copy(
+        static_cast<uint8_t*>(dst), static_cast<const uint8_t*>(src), bytes, spanned ? sampleBytes : 0, lo, hi);
+    if (spanned) {
+        *low = lo;
+        *high = hi;
+    }
+}

@@ -3,7 +3,10 @@
 // once here as plain loops and compiled for each instruction set
 // (spankernels_sse2.cpp for the x86-64 baseline, spankernels_avx2.cpp for
 // AVX2; SpanLevels::chosen() chooses).  Each kernel widens the caller's lo and
-// hi to the samples it is given; samples need no alignment.
+// hi to the samples it is given; samples need no alignment.  `copy` takes
+// the span of 8-bit or 16-bit samples while it copies them, from the
+// registers the copy loads, so that a maker filling a frame from a file
+// reads the samples once.
 #pragma once
 
 #include "vtimg/kernellevels.h"
@@ -21,6 +24,12 @@ struct SpanKernels {
     // Single-precision samples: lo and hi widened to the values that are
     // not NaN (infinities included); `nan` set when a sample is NaN.
     void (*f32)(const uint8_t* p, size_t n, float& lo, float& hi, bool& nan);
+    // Copies n bytes from src to dst (apart), widening lo and hi to its
+    // n / sample samples of `sample` bytes (1 or 2; 0: no span).  The body,
+    // aligned on dst, is stored past the processor's cache: a plain store
+    // first reads the line it writes, a third of the traffic of a copy far
+    // larger than the cache.  Its stores are fenced before it returns.
+    void (*copy)(uint8_t* dst, const uint8_t* src, size_t n, int sample, uint32_t& lo, uint32_t& hi);
     const char* name;
 };
 
@@ -78,6 +87,16 @@ CORIMG_SPAN_INLINE void f32(const uint8_t* p, size_t n, float& lo, float& hi, bo
     lo = l;
     hi = h;
     nan = any;
+}
+
+// The copy without a cache bypass, for a build without vector registers.
+CORIMG_SPAN_INLINE void copy(uint8_t* dst, const uint8_t* src, size_t n, int sample, uint32_t& lo, uint32_t& hi)
+{
+    std::memcpy(dst, src, n);
+    if (sample == 1)
+        u8(dst, n, lo, hi);
+    else if (sample == 2)
+        u16(dst, n / 2, lo, hi);
 }
 
 } // namespace spans

@@ -13,9 +13,16 @@ namespace corimg {
 namespace {
 
 struct Avx2 {
+    // The raw register the copy moves, and its store past the cache.
+    using Raw = __m256i;
+    static Raw loadRaw(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+    static void stream(uint8_t* p, Raw r) { _mm256_stream_si256(reinterpret_cast<__m256i*>(p), r); }
+    static void fence() { _mm_sfence(); }
+
     struct Bytes {
         using Reg = __m256i;
         static Reg load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+        static Reg of(Raw r) { return r; }
         static Reg lowStart() { return _mm256_set1_epi8(char(-1)); }
         static Reg highStart() { return _mm256_setzero_si256(); }
         static Reg min(Reg a, Reg b) { return _mm256_min_epu8(a, b); }
@@ -34,6 +41,7 @@ struct Avx2 {
     struct Words {
         using Reg = __m256i;
         static Reg load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+        static Reg of(Raw r) { return r; }
         static Reg lowStart() { return _mm256_set1_epi16(short(-1)); }
         static Reg highStart() { return _mm256_setzero_si256(); }
         static Reg min(Reg a, Reg b) { return _mm256_min_epu16(a, b); }

@@ -15,9 +15,16 @@ namespace {
 #if defined(__SSE2__)
 
 struct Sse2 {
+    // The raw register the copy moves, and its store past the cache.
+    using Raw = __m128i;
+    static Raw loadRaw(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static void stream(uint8_t* p, Raw r) { _mm_stream_si128(reinterpret_cast<__m128i*>(p), r); }
+    static void fence() { _mm_sfence(); }
+
     struct Bytes {
         using Reg = __m128i;
         static Reg load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+        static Reg of(Raw r) { return r; }
         static Reg lowStart() { return _mm_set1_epi8(char(-1)); }
         static Reg highStart() { return _mm_setzero_si128(); }
         static Reg min(Reg a, Reg b) { return _mm_min_epu8(a, b); }
@@ -29,10 +36,8 @@ struct Sse2 {
     // Words with their top bit flipped, compared as signed.
     struct Words {
         using Reg = __m128i;
-        static Reg load(const uint8_t* p)
-        {
-            return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi16(short(-32768)));
-        }
+        static Reg of(Raw r) { return _mm_xor_si128(r, _mm_set1_epi16(short(-32768))); }
+        static Reg load(const uint8_t* p) { return of(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))); }
         static Reg lowStart() { return _mm_set1_epi16(32767); }
         static Reg highStart() { return _mm_set1_epi16(short(-32768)); }
         static Reg min(Reg a, Reg b) { return _mm_min_epi16(a, b); }
@@ -70,8 +75,12 @@ void f32Plain(const uint8_t* p, size_t n, float& lo, float& hi, bool& nan)
 {
     spans::f32(p, n, lo, hi, nan);
 }
+void copyPlain(uint8_t* dst, const uint8_t* src, size_t n, int sample, uint32_t& lo, uint32_t& hi)
+{
+    spans::copy(dst, src, n, sample, lo, hi);
+}
 
-const SpanKernels kSse2 = {u8Plain, u16Plain, f32Plain, "plain"};
+const SpanKernels kSse2 = {u8Plain, u16Plain, f32Plain, copyPlain, "plain"};
 
 #endif
 

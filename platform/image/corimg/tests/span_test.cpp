@@ -221,6 +221,67 @@ TEST(SpanKernels, extremesAtTheTypesLimitsAndInTheLastLane)
     }
 }
 
+// The span of the first n / sampleBytes samples at p, widened from lo..hi
+// one sample at a time.
+std::pair<uint32_t, uint32_t> sampleLoop(const uint8_t* p, size_t n, int sampleBytes, uint32_t lo, uint32_t hi)
+{
+    if (sampleBytes == 0)
+        return {lo, hi};
+    for (size_t i = 0; i + size_t(sampleBytes) <= n; i += size_t(sampleBytes)) {
+        const uint32_t v = sampleBytes == 1 ? p[i] : uint32_t(p[i] | p[i + 1] << 8);
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    return {lo, hi};
+}
+
+// The copy that takes the span on the way writes exactly the source's bytes
+// and nothing around them, and finds the span a plain loop finds, for every
+// length about the registers' and the four-register step's sizes, every
+// alignment of the destination (odd ones split the 16-bit samples at the
+// aligned body), and with no span asked for.
+TEST(SpanKernels, theCopyWritesTheSourcesBytesAndTakesThePlainLoopsSpan)
+{
+    const corimg::SpanKernels* tables[4] = {};
+    const int count = corimg::SpanLevels::all(tables, 4);
+    ASSERT_GE(count, 1);
+    constexpr size_t kGuard = 64;
+    std::mt19937 rng(11);
+    for (int t = 0; t < count; ++t) {
+        const corimg::SpanKernels& k = *tables[t];
+        SCOPED_TRACE(k.name);
+        for (const size_t n :
+            {size_t(0), size_t(1), size_t(31), size_t(32), size_t(127), size_t(128), size_t(129), size_t(4097)})
+            for (const size_t dstOffset : {size_t(0), size_t(1), size_t(2), size_t(15), size_t(16), size_t(31)})
+                for (const size_t srcOffset : {size_t(0), size_t(3)})
+                    for (const int sample : {0, 1, 2})
+                        for (const bool fullRange : {false, true}) {
+                            SCOPED_TRACE(testing::Message()
+                                << "n " << n << " dst +" << dstOffset << " src +" << srcOffset << " sample " << sample
+                                << (fullRange ? " full range" : " narrow"));
+                            std::vector<uint8_t> src(srcOffset + n);
+                            for (auto& b : src)
+                                b = uint8_t(fullRange ? rng() : 40 + rng() % 150);
+                            // An extreme in the last sample, past the body.
+                            if (n >= 2 && !fullRange)
+                                src[srcOffset + (n & ~size_t(1)) - 1] = 250;
+                            // 64-byte aligned, so that the offsets give every head.
+                            alignas(64) uint8_t room[kGuard + 4097 + 64 + kGuard];
+                            std::memset(room, 0xA5, sizeof room);
+                            uint8_t* dst = room + kGuard + dstOffset;
+                            uint32_t lo = 200, hi = 60;
+                            k.copy(dst, src.data() + srcOffset, n, sample, lo, hi);
+                            EXPECT_TRUE(std::equal(src.begin() + long(srcOffset), src.end(), dst));
+                            const auto untouched = [](uint8_t b) { return b == 0xA5; };
+                            EXPECT_TRUE(std::all_of(room, dst, untouched));
+                            EXPECT_TRUE(std::all_of(dst + n, room + sizeof room, untouched));
+                            const auto [wantLo, wantHi] = sampleLoop(src.data() + srcOffset, n, sample, 200, 60);
+                            EXPECT_EQ(lo, wantLo);
+                            EXPECT_EQ(hi, wantHi);
+                        }
+    }
+}
+
 TEST(FitDisplayRange, everyTypeGivesTheRangeOfThePlainLoopOnOneThreadAndOnSeveral)
 {
     struct Size {
@@ -417,4 +478,42 @@ TEST(FrameSpan, theSampleKernelWidensTheSpanAsThePlainLoop)
     CorImgSampleSpan(four, 1, 4, &lo, &hi);
     EXPECT_EQ(lo, 1u);
     EXPECT_EQ(hi, 2u);
+}
+
+// The exported copy gives the bytes and span of a copy followed by the
+// span's kernel for 8-bit, 16-bit (an odd destination included) and other
+// sample sizes, and copies without a span when given nowhere to put it.
+TEST(FrameSpan, theCopyingSampleKernelGivesTheCopyAndTheSpanOfTheSampleKernel)
+{
+    std::mt19937 rng(9);
+    std::vector<uint8_t> src(70001);
+    for (auto& b : src)
+        b = uint8_t(rng() % 180 + 30);
+    src[5] = 7;
+    src[69998] = 251;
+    struct Case {
+        int sampleBytes;
+        size_t bytes, dstOffset;
+        bool spanOut;
+    };
+    for (const Case c :
+        {Case {1, 70001, 0, true}, Case {1, 70001, 1, true}, Case {2, 70000, 0, true}, Case {2, 70001, 1, true},
+            Case {2, 33, 3, true}, Case {4, 70000, 0, true}, Case {1, 70001, 0, false}, Case {2, 0, 0, true}}) {
+        SCOPED_TRACE(testing::Message() << c.sampleBytes << " bytes a sample, " << c.bytes << " bytes to +"
+                                        << c.dstOffset << (c.spanOut ? "" : ", no span"));
+        std::vector<uint8_t> dst(c.bytes + c.dstOffset + 1, 0x5A);
+        DWORD lo = 100, hi = 110, wantLo = lo, wantHi = hi;
+        CorImgSampleSpan(src.data(), c.bytes / size_t(c.sampleBytes), c.sampleBytes, &wantLo, &wantHi);
+        CorImgCopySampleSpan(dst.data() + c.dstOffset, src.data(), c.bytes, c.sampleBytes, c.spanOut ? &lo : nullptr,
+            c.spanOut ? &hi : nullptr);
+        EXPECT_TRUE(std::equal(src.begin(), src.begin() + long(c.bytes), dst.begin() + long(c.dstOffset)));
+        EXPECT_EQ(dst.back(), 0x5A);
+        if (c.spanOut) {
+            EXPECT_EQ(lo, wantLo);
+            EXPECT_EQ(hi, wantHi);
+        } else {
+            EXPECT_EQ(lo, 100u);
+            EXPECT_EQ(hi, 110u);
+        }
+    }
 }

@@ -17,8 +17,10 @@
 // header that declares more is damaged and is refused before anything is
 // allocated.  Strips larger than a few megabytes are decoded row by row
 // (libtiff reads their stored bytes in pieces), so opening a file costs
-// about the image and not the image plus a copy of a strip.  Files are
-// opened without mapping them: a mapped file counts against memory as well.
+// about the image and not the image plus a copy of a strip.  libtiff reads
+// the file without mapping it (a mapped file counts against memory as
+// well); an uncompressed image whose rows lie in one run, read on one
+// thread, passes through a mapped window of 2 to 16 MB at a time.
 //
 // Rows are delivered upright whatever the file's Orientation tag says, as
 // every viewer shows them: a mirrored row order is undone per row, a file
@@ -43,12 +45,21 @@
 
 #include "vtimg/threadpool.h"
 
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <tiffio.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <csetjmp>
+#include <csignal>
+#include <mutex>
+
+#if defined(__linux__)
+#define TIFF_MAPPED_RUN 1
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -786,13 +797,167 @@ LONG readRows(TiffFile& f, uint8_t* out, LONG rows)
     return 0;
 }
 
+// `want` bytes of the run from file offset `at` into `dst` with pread,
+// their samples' span taken a chunk at a time (sampleBytes 1 or 2, 0 for
+// none) while the chunk is still in the processor's cache.  False when the
+// file ends before them or cannot be read, or once `failed` is set.
+bool preadRun(int fd, uint8_t* dst, size_t want, uint64_t at, int sampleBytes, DWORD& lo, DWORD& hi,
+    const std::atomic<bool>& failed)
+{
+    constexpr size_t kChunkBytes = size_t(256) << 10; // whole samples, well inside a core's cache
+    for (size_t chunk = 0; chunk < want;) {
+        if (failed.load(std::memory_order_relaxed))
+            return false;
+        const size_t end = sampleBytes ? std::min(want, chunk + kChunkBytes) : want;
+        for (size_t done = chunk; done < end;) {
+            const ssize_t n = ::pread(fd, dst + done, end - done, static_cast<off_t>(at + done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            done += size_t(n);
+        }
+        if (sampleBytes)
+            CorImgSampleSpan(dst + chunk, (end - chunk) / size_t(sampleBytes), sampleBytes, &lo, &hi);
+        chunk = end;
+    }
+    return true;
+}
+
+#ifdef TIFF_MAPPED_RUN
+// On one thread the run is copied out of a mapped window of the file
+// instead (see readMappedRun), by the image core's copy that stores past
+// the cache and takes the span from the registers it loads
+// (CorImgCopySampleSpan).
+
+// A bus error in a mapped window (the file cut short by another program
+// while it is read) ends the copy of this thread's window; any other comes
+// again on return, to the handler that was there before.
+thread_local sigjmp_buf* t_windowJump = nullptr;
+struct sigaction g_formerBusAction { };
+
+void onBusError(int, siginfo_t*, void*)
+{
+    if (sigjmp_buf* jump = t_windowJump)
+        siglongjmp(*jump, 1);
+    sigaction(SIGBUS, &g_formerBusAction, nullptr);
+}
+
+// True while the handler is the process's: it is set up at the first
+// mapped read, and a window is mapped only while it stays.
+bool guardBusErrors()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction action { };
+        action.sa_sigaction = onBusError;
+        action.sa_flags = SA_SIGINFO;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGBUS, &action, &g_formerBusAction);
+    });
+    struct sigaction now { };
+    return sigaction(SIGBUS, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) && now.sa_sigaction == onBusError;
+}
+
+// Copies one window of the file, mapped at `window` with the run's bytes
+// from `skip` on, to dst.  Answers false when the window's pages could not
+// be read.
+bool copyWindow(uint8_t* dst, const uint8_t* window, size_t skip, size_t n, int sampleBytes, DWORD& lo, DWORD& hi)
+{
+    sigjmp_buf jump;
+    if (sigsetjmp(jump, 1) != 0) {
+        t_windowJump = nullptr;
+        return false;
+    }
+    t_windowJump = &jump;
+    CorImgCopySampleSpan(dst, window + skip, n, sampleBytes, &lo, &hi);
+    t_windowJump = nullptr;
+    return true;
+}
+
+// The run's `want` bytes from file offset `at` through windows of the file
+// mapped one after the other, each unmapped before the next (so the file's
+// pages add at most a window to what the process holds).  Mapping pays
+// only while the system maps the file's cache and the image's memory in
+// large pages, a few faults a window; after a window that took more, the
+// next windows are read with pread, twice as many after each such window
+// in a row (at most 64), before a window is mapped again.  Answers the
+// bytes copied, `want` unless the file cannot be mapped (the caller reads
+// the rest), and sets `cut` when the file ended before them.  Windows are
+// `windowBytes` long, a multiple of 2 MB.
+size_t readMappedRun(int fd, uint8_t* dst, size_t want, uint64_t at, size_t windowBytes, int sampleBytes, DWORD& lo,
+    DWORD& hi, bool& cut)
+{
+    constexpr size_t kLargePage = size_t(2) << 20;
+    cut = false;
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pageSize <= 0 || !guardBusErrors())
+        return 0;
+    const uint64_t page = uint64_t(pageSize);
+    const std::atomic<bool> never {false};
+    int backoff = 0, readLeft = 0; // windows to read before mapping again
+    size_t done = 0;
+    while (done < want) {
+        // Windows end on 2 MB of the file, so that the system can map each
+        // large page of the file's cache at once, and hold whole samples.
+        const uint64_t pos = at + done;
+        size_t n = windowBytes - size_t(pos % kLargePage);
+        if (n < kLargePage / 32)
+            n += kLargePage;
+        if (n >= want - done)
+            n = want - done;
+        else if (sampleBytes == 2)
+            n &= ~size_t(1);
+        if (readLeft > 0) {
+            --readLeft;
+            if (!preadRun(fd, dst + done, n, pos, sampleBytes, lo, hi, never)) {
+                cut = true;
+                return done;
+            }
+            done += n;
+            continue;
+        }
+        const uint64_t base = pos / page * page;
+        const size_t skip = size_t(pos - base);
+        void* window = mmap(nullptr, skip + n, PROT_READ, MAP_PRIVATE, fd, static_cast<off_t>(base));
+        if (window == MAP_FAILED)
+            return done;
+        rusage before {}, after {};
+        getrusage(RUSAGE_THREAD, &before);
+        const bool copied = copyWindow(dst + done, static_cast<const uint8_t*>(window), skip, n, sampleBytes, lo, hi);
+        getrusage(RUSAGE_THREAD, &after);
+        munmap(window, skip + n);
+        if (!copied) {
+            cut = true;
+            return done;
+        }
+        done += n;
+        // A large page of the file and one of the image each 2 MB, and the
+        // pages either side: in small pieces it takes 32 or more.
+        const long fewFaults = 4 * long(n / kLargePage + 1);
+        if ((after.ru_minflt + after.ru_majflt) - (before.ru_minflt + before.ru_majflt) > fewFaults) {
+            backoff = std::min(backoff ? 2 * backoff : 1, 64);
+            readLeft = backoff;
+        } else {
+            backoff = 0;
+        }
+    }
+    // A file cut inside a window's last page reads as zeros past its end.
+    struct stat st { };
+    if (fstat(fd, &st) != 0 || uint64_t(st.st_size) < at + done)
+        cut = true;
+    return done;
+}
+#endif
+
 // Rows of a file whose rows lie in one run (rawRunOffset): read with one
 // pread a band, the bands on the image libraries' pool, so that the copy
 // out of the page cache and the first touch of fresh memory run on every
 // thread.  Bands of about 4 MB keep each thread on large pages of its own.
-// Rows read in order from the first have their samples' span taken on the
-// way, a chunk of the band at a time while it is still in the processor's
-// cache, so that no one need read the image again to find it.
+// On one thread the run is copied out of mapped windows of the file instead
+// (readMappedRun).  Rows read in order from the first have their samples'
+// span taken on the way, while they are still in the processor's cache or
+// registers, so that no one need read the image again to find it.
 LONG readRawRows(TiffFile& f, uint8_t* out, LONG rows)
 {
     const size_t rowBytes = f.rowBytes;
@@ -801,39 +966,42 @@ LONG readRawRows(TiffFile& f, uint8_t* out, LONG rows)
     const int band = static_cast<int>(std::clamp<size_t>((size_t(4) << 20) / rowBytes, 1, size_t(rows)));
     const int sampleBytes = f.sampleFormat == SAMPLEFORMAT_UINT && (f.bps == 8 || f.bps == 16) ? f.bps / 8 : 0;
     const bool spanned = sampleBytes > 0 && f.spanRows == f.nextRow;
-    constexpr size_t kChunkBytes = size_t(256) << 10; // whole samples, well inside a core's cache
     std::atomic<bool> failed {false};
     std::atomic<uint32_t> low {f.spanLow}, high {f.spanHigh};
-    vtimg::forEachBand(static_cast<int>(rows), band, [&](int, int y0, int y1) {
-        uint8_t* dst = out + size_t(y0) * rowBytes;
-        const size_t want = size_t(y1 - y0) * rowBytes;
-        const uint64_t at = start + uint64_t(y0) * rowBytes;
-        DWORD lo = UINT32_MAX, hi = 0;
-        for (size_t chunk = 0; chunk < want && !failed.load(std::memory_order_relaxed);) {
-            const size_t end = spanned ? std::min(want, chunk + kChunkBytes) : want;
-            for (size_t done = chunk; done < end;) {
-                const ssize_t n = ::pread(fd, dst + done, end - done, static_cast<off_t>(at + done));
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0) {
-                    failed.store(true, std::memory_order_relaxed);
-                    return;
-                }
-                done += size_t(n);
+    if (vtimg::poolThreads() == 1) {
+        const size_t want = size_t(rows) * rowBytes;
+        DWORD lo = f.spanLow, hi = f.spanHigh;
+        size_t done = 0;
+        bool cut = false;
+#ifdef TIFF_MAPPED_RUN
+        // Windows of about a 64th of the image, from 2 MB to 16 MB: few
+        // mappings, and little beside the image.
+        const size_t window
+            = std::clamp<uint64_t>(uint64_t(f.height) * rowBytes / 64, 2u << 20, 16u << 20) & ~((size_t(2) << 20) - 1);
+        done = readMappedRun(fd, out, want, start, window, spanned ? sampleBytes : 0, lo, hi, cut);
+#endif
+        if (cut || !preadRun(fd, out + done, want - done, start + done, spanned ? sampleBytes : 0, lo, hi, failed))
+            failed.store(true);
+        low.store(lo);
+        high.store(hi);
+    } else {
+        vtimg::forEachBand(static_cast<int>(rows), band, [&](int, int y0, int y1) {
+            DWORD lo = UINT32_MAX, hi = 0;
+            if (!preadRun(fd, out + size_t(y0) * rowBytes, size_t(y1 - y0) * rowBytes, start + uint64_t(y0) * rowBytes,
+                    spanned ? sampleBytes : 0, lo, hi, failed)) {
+                failed.store(true, std::memory_order_relaxed);
+                return;
             }
-            if (spanned)
-                CorImgSampleSpan(dst + chunk, (end - chunk) / size_t(sampleBytes), sampleBytes, &lo, &hi);
-            chunk = end;
-        }
-        if (!spanned)
-            return;
-        uint32_t was = low.load();
-        while (lo < was && !low.compare_exchange_weak(was, lo))
-            continue;
-        was = high.load();
-        while (hi > was && !high.compare_exchange_weak(was, hi))
-            continue;
-    });
+            if (!spanned)
+                return;
+            uint32_t was = low.load();
+            while (lo < was && !low.compare_exchange_weak(was, lo))
+                continue;
+            was = high.load();
+            while (hi > was && !high.compare_exchange_weak(was, hi))
+                continue;
+        });
+    }
     if (failed.load())
         return CORFFL_ERR_CORRUPT;
     f.nextRow += uint32_t(rows);
