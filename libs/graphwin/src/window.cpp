@@ -137,18 +137,6 @@ void PlaceItem(HWND dialog, int id, RECT units)
     }
 }
 
-RECT ItemPlace(HWND dialog, int id)
-{
-    RECT rect {};
-    if (HWND item = GetDlgItem(dialog, id)) {
-        GetWindowRect(item, &rect);
-        POINT corner {rect.left, rect.top};
-        ScreenToClient(dialog, &corner);
-        rect = {corner.x, corner.y, corner.x + rect.right - rect.left, corner.y + rect.bottom - rect.top};
-    }
-    return rect;
-}
-
 void RecordMove(HWND dialog, const Statements& statements)
 {
     WindowState& state = statements.state;

@@ -22,6 +22,7 @@
 #define GRAPHWIN_PROCEDURE_H
 
 #include "graphwin/window.h"
+#include "kspfx/dialogitems.h"
 #include "vtutil/errors.h"
 
 #include <vtsys/wingdi.h>
@@ -42,7 +43,7 @@ template<typename Window> void PaintGraphWindow(HWND dialog, typename Window::Re
         GetClientRect(dialog, &client);
         KsDrawEdge(dc, &client, EDGE_ETCHED, BF_TOP);
         if (Window::graphShown(w)) {
-            const RECT area = ItemPlace(dialog, Window::kGraphArea);
+            const RECT area = pfx::ItemClientRect(dialog, Window::kGraphArea);
             POINT origin {};
             SetViewportOrgEx(dc, area.left, area.top, &origin);
             Window::paintGraph(w, dc, RECT {0, 0, area.right - area.left, area.bottom - area.top});

@@ -83,8 +83,6 @@ void DetachGraphWindow(HWND dialog, WindowState& state);
 void InvalidateGraphArea(const WindowState& state, int id, bool erase);
 // Item `id` placed at `units` (dialog units, as the template places it).
 void PlaceItem(HWND dialog, int id, RECT units);
-// Item `id`'s rectangle in the dialog's client coordinates (empty without it).
-RECT ItemPlace(HWND dialog, int id);
 
 // ---- Moves and sizes -------------------------------------------------------------------
 
