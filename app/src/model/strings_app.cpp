@@ -206,9 +206,8 @@ const char* LoadText(UINT id)
     // The table is named by an address of this module.
     char* text = Model().loadedText;
     text[0] = 0;
-    LoadString(
-        vtsysModuleFromAddress(&kStrings) ? reinterpret_cast<HINSTANCE>(vtsysModuleFromAddress(&kStrings)) : nullptr,
-        id, text, sizeof Model().loadedText);
+    HMODULE self = vtsysModuleFromAddress(&kStrings);
+    LoadString(self ? reinterpret_cast<HINSTANCE>(self) : nullptr, id, text, sizeof Model().loadedText);
     return text;
 }
 

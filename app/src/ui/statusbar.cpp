@@ -433,13 +433,19 @@ bool registerClasses()
     return true;
 }
 
-int textWidth(HWND bar, const std::string& text)
+// The width of a text in the bar's font.  A memory DC measures it: the
+// font's widths are the same on every device of the screen, and the bar's
+// own pixels are made only when it is painted.
+int textWidth(HWND, const std::string& text)
 {
-    HDC dc = GetDC(bar);
-    SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc)
+        return 0;
+    const HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
     SIZE size {};
     GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    ReleaseDC(bar, dc);
+    SelectObject(dc, old);
+    DeleteDC(dc);
     return size.cx;
 }
 

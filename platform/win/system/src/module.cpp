@@ -232,21 +232,24 @@ std::string absolute(const std::string& path)
     return realpath(path.c_str(), buf) ? std::string(buf) : path;
 }
 
-// A resident entry for an object loaded without us.
-Module* residentFor(const void* lm, const std::string& path)
+// A resident entry for an object loaded without us: the table's module of
+// the object, or one added under the path `pathOf` gives when the object is
+// met for the first time (the path is asked only then: finding it takes
+// system calls).
+template<typename PathOf> Module* residentFor(const void* lm, PathOf pathOf)
 {
     ModuleTable& t = table();
     std::lock_guard lock(t.mutex);
     if (Module* m = t.byLinkMap(lm))
         return m;
-    return &t.add(lm, path);
+    return &t.add(lm, pathOf());
 }
 
 Module* executable()
 {
     void* self = dlopen(nullptr, RTLD_NOW);
     const void* lm = self ? linkMapOf(self) : nullptr;
-    return lm ? residentFor(lm, executablePath()) : nullptr;
+    return lm ? residentFor(lm, [] { return executablePath(); }) : nullptr;
 }
 
 void* symbolIn(const Module& m, const char* name)
@@ -287,8 +290,7 @@ uint32_t moduleIdFromAddress(const void* address)
     struct link_map* lm = nullptr;
     if (!address || !dladdr1(address, &info, reinterpret_cast<void**>(&lm), RTLD_DL_LINKMAP) || !lm)
         return 0;
-    std::string path = lm->l_name && *lm->l_name ? absolute(lm->l_name) : executablePath();
-    return residentFor(lm, path)->id;
+    return residentFor(lm, [lm] { return lm->l_name && *lm->l_name ? absolute(lm->l_name) : executablePath(); })->id;
 }
 
 uint32_t executableModuleId()
@@ -529,7 +531,7 @@ VT_EXPORT HMODULE GetModuleHandle(LPCSTR lpModuleName)
     if (!search.path.empty()) {
         if (void* h = dlopen(search.path.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
             const void* lm = linkMapOf(h);
-            Module* m = residentFor(lm, absolute(search.path));
+            Module* m = residentFor(lm, [&search] { return absolute(search.path); });
             dlclose(h);
             return vtHandleFromId<HMODULE>(m->id);
         }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -168,6 +170,35 @@ TEST_F(ModuleLoading, ExecutableAndAddressesMapToModules)
     EXPECT_EQ(GetModuleFileName(nullptr, path, sizeof path), static_cast<DWORD>(sizeof path));
     EXPECT_EQ(std::strlen(path), sizeof path - 1);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+}
+
+// A module first met through an address inside it is named by its file, as
+// the system's loader has it, and later addresses find the same module.
+TEST_F(ModuleLoading, AModuleMetByAnAddressIsNamedByItsFile)
+{
+    auto nameOf = [](HMODULE m) {
+        char path[4096] = {};
+        const DWORD n = GetModuleFileName(m, path, sizeof path);
+        return std::string(path, n < sizeof path ? n : 0);
+    };
+    Dl_info info {};
+    ASSERT_NE(dladdr(reinterpret_cast<const void*>(&GetModuleFileName), &info), 0);
+    const std::string library = std::filesystem::canonical(info.dli_fname).string();
+    const void* insideLibrary[2]
+        = {reinterpret_cast<const void*>(&GetModuleFileName), reinterpret_cast<const void*>(&vtsysModuleFromAddress)};
+    HMODULE sys = vtsysModuleFromAddress(insideLibrary[0]);
+    ASSERT_NE(sys, nullptr);
+    EXPECT_EQ(nameOf(sys), library);
+    for (int round = 0; round < 3; ++round)
+        for (const void* address : insideLibrary)
+            EXPECT_EQ(vtsysModuleFromAddress(address), sys);
+
+    static int anchor;
+    HMODULE exe = vtsysModuleFromAddress(&anchor);
+    EXPECT_EQ(nameOf(exe), std::filesystem::read_symlink("/proc/self/exe").string());
+    EXPECT_EQ(vtsysModuleFromAddress(&anchor), exe);
+    EXPECT_EQ(GetModuleHandle(nullptr), exe);
+    EXPECT_EQ(nameOf(nullptr), nameOf(exe));
 }
 
 TEST_F(ModuleLoading, ModuleRegistersItsStringTableWhenLoaded)
