@@ -1,7 +1,9 @@
 // tiffopenbench: opening a 16-bit grey TIFF as the user does, beside
 // tifffile (the reader a Python user would pick) reading the same file
-// into a numpy array.  Two files, written by tifffile itself (one
-// uncompressed strip, as it writes them): 4096 x 4096 (32 MB) and
+// into a numpy array.  Three files, written by tifffile itself (one
+// uncompressed strip, as it writes them): 64 x 64 (8 KB), whose load is
+// almost all the fixed work of an open (the window, the progress display,
+// the first use of each piece in a fresh process), 4096 x 4096 (32 MB) and
 // 16384 x 16384 (512 MB).
 //
 // Rows (ms, median (min-max) of the rounds):
@@ -29,8 +31,11 @@
 // throughout: "cold" is the process's first use, not the disk's.
 //
 //   tiffopenbench [rounds] [K]   rounds per row (default 5), loads per warm run
-//                                (default 4); the 32 MB file gets three times the
-//                                rounds and four times the loads
+//                                (default 4); the 8 KB and 32 MB files get three
+//                                times the rounds and four times the loads.  The
+//                                targets are those of the two large files; the
+//                                small one's rows show the fixed work beside
+//                                tifffile's.
 #include "bench_setup.h"
 #include "bench_stats.h"
 #include "file_library_window.h"
@@ -282,7 +287,7 @@ int main(int argc, char** argv)
         rounds, k, std::thread::hardware_concurrency(), load[0], load[1], load[2]);
     std::printf("ms median (min-max); peak memory beyond the empty macro as a multiple of the image\n");
     bool allMet = true;
-    for (int side : {4096, 16384}) {
+    for (int side : {64, 4096, 16384}) {
         const std::string tiff = dir + "/grey" + std::to_string(side) + ".tif";
         const Run wrote = runChild({"/usr/bin/python3", writer, tiff, std::to_string(side)}, {});
         if (wrote.status != 0) {
@@ -292,7 +297,11 @@ int main(int argc, char** argv)
         }
         const size_t bytes = size_t(side) * side * 2;
         const double mb = double(bytes) / (1 << 20);
-        std::printf("%d x %d (%.0f MB):\n", side, side, mb);
+        const bool small = bytes < (size_t(1) << 20);
+        if (small)
+            std::printf("%d x %d (%.0f KB): the fixed work of an open\n", side, side, double(bytes) / 1024);
+        else
+            std::printf("%d x %d (%.0f MB):\n", side, side, mb);
         const int libRounds = side > 4096 ? rounds : rounds * 3;
         const Run libRun = runChild({selfPath(), "--library", tiff, std::to_string(libRounds)}, {});
         Figure lib[2];
@@ -303,10 +312,12 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "tiffopenbench: the library rows failed\n");
             return 1;
         }
-        std::printf("  %-44s threads %-2d first %7.1f  warm %-22s floor %s\n", "library call: LoadImageFile + range",
-            poolThreads, lib[0].cold, benchstats::show(lib[0], 1).c_str(), benchstats::ratio(lib[0], lib[1]).c_str());
-        std::printf("  %-44s threads 1  first %7.1f  warm %s\n", "floor: read() into fresh memory", lib[1].cold,
-            benchstats::show(lib[1], 1).c_str());
+        const int places = small ? 2 : 1;
+        std::printf("  %-44s threads %-2d first %7.*f  warm %-22s floor %s\n", "library call: LoadImageFile + range",
+            poolThreads, places, lib[0].cold, benchstats::show(lib[0], places).c_str(),
+            benchstats::ratio(lib[0], lib[1]).c_str());
+        std::printf("  %-44s threads 1  first %7.*f  warm %s\n", "floor: read() into fresh memory", places, lib[1].cold,
+            benchstats::show(lib[1], places).c_str());
         // A small file's load is short beside a process's start: more runs
         // and more loads a run keep the differences steady.
         const int runs = side > 4096 ? rounds : rounds * 3, loads = side > 4096 ? k : k * 4;
@@ -318,12 +329,21 @@ int main(int argc, char** argv)
             }
             const Figure cold = figureOf(t.cold), warm = figureOf(t.warm), close = figureOf(t.close),
                          peak = figureOf(t.peak), peerCold = figureOf(t.peerCold), peerWarm = figureOf(t.peerWarm);
-            std::printf("  %-44s threads %-2d cold %-22s warm %-22s peak %.2fx\n", "program by macro: VtWsLoad",
-                threads, benchstats::show(cold, 1).c_str(), benchstats::show(warm, 1).c_str(), peak.median);
+            // The peak memory of a small image is the run's own noise.
+            char peakText[32] = "-";
+            if (!small)
+                std::snprintf(peakText, sizeof peakText, "%.2fx", peak.median);
+            std::printf("  %-44s threads %-2d cold %-22s warm %-22s peak %s\n", "program by macro: VtWsLoad", threads,
+                benchstats::show(cold, places).c_str(), benchstats::show(warm, places).c_str(), peakText);
             std::printf("  %-44s threads %-2d      %-22s warm %s\n", "program by macro: VtDocClose after it", threads,
                 "", benchstats::show(close, 1).c_str());
             std::printf("  %-44s threads %-2d cold %-22s warm %s\n", "tifffile.imread", threads,
-                benchstats::show(peerCold, 1).c_str(), benchstats::show(peerWarm, 1).c_str());
+                benchstats::show(peerCold, places).c_str(), benchstats::show(peerWarm, places).c_str());
+            if (small) {
+                std::printf("  fixed work beside tifffile at %d threads: cold %s, warm %s (no target)\n", threads,
+                    benchstats::ratio(cold, peerCold).c_str(), benchstats::ratio(warm, peerWarm).c_str());
+                continue;
+            }
             const bool coldMet = cold.median <= peerCold.median, warmMet = warm.median <= peerWarm.median;
             const bool peakMet = peak.median <= 1.1;
             allMet = allMet && coldMet && warmMet && peakMet;
