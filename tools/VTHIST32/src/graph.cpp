@@ -43,7 +43,6 @@ constexpr const char* kCurveNames[4][3] = {
 };
 constexpr const char* kCreatedNames[3] = {"Red", "Green", "Blue"};
 
-using graphwin::CopyText;
 using graphwin::CurveName;
 using graphwin::CurveUserValue;
 using graphwin::IdOf;

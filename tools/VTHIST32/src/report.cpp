@@ -26,7 +26,6 @@ constexpr const char* kTitle = "ヒストグラム";
 HistoTool::~HistoTool()
 {
     dropTask();
-    m_report.unregister();
 }
 
 void HistoTool::registerReport()

@@ -26,7 +26,6 @@ constexpr const char* kTitle = "ﾗｲﾝﾌﾟﾛﾌｧｲﾙﾁｬｰﾄ";
 ProfileTool::~ProfileTool()
 {
     dropTask();
-    m_report.unregister();
 }
 
 void ProfileTool::registerReport()
