@@ -2,6 +2,7 @@
 #include "graphwin/graph.h"
 
 #include "kspfx/fieldtext.h"
+#include "kspfx/tabsheet.h"
 #include "vtutil/errors.h"
 
 #include <vtsys/wingdi.h>
@@ -192,11 +193,8 @@ RECT PictureRect(HWND area)
 
 POINT ItemOrigin(HWND dialog, HWND item)
 {
-    RECT r {};
-    GetWindowRect(item, &r);
-    POINT p {r.left, r.top};
-    ScreenToClient(dialog, &p);
-    return p;
+    const RECT r = pfx::childRect(dialog, item);
+    return {r.left, r.top};
 }
 
 void PaintEmptyArea(HDC dc, const RECT& rect)
