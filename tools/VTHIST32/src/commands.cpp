@@ -106,10 +106,7 @@ bool askInWindow(HistoWindow& w, int menuCommand)
 
 const char* commandName(int command)
 {
-    const MacroHandlerEntry* entry
-        = std::find_if(std::begin(vthist32::kMacroExecFunctionHandlers), std::end(vthist32::kMacroExecFunctionHandlers),
-            [&](const MacroHandlerEntry& e) { return static_cast<int>(e.command) == command; });
-    return entry != std::end(vthist32::kMacroExecFunctionHandlers) ? entry->name : "VtHst";
+    return pfx::CommandName(vthist32::kMacroExecFunctionHandlers, command, "VtHst");
 }
 
 } // namespace

@@ -341,10 +341,7 @@ LONG ProfileTool::beginCommand(const MacroCall& call)
     const bool needsRecord
         = call.command != kCreateCommand && !(call.command == kGetCommand && MacroArg16(call, 0) == kGetWindow);
     if (needsRecord && !t->current()) {
-        const MacroHandlerEntry* entry = std::find_if(std::begin(vtprof32::kMacroExecFunctionHandlers),
-            std::end(vtprof32::kMacroExecFunctionHandlers),
-            [&](const MacroHandlerEntry& e) { return static_cast<int>(e.command) == call.command; });
-        const char* name = entry != std::end(vtprof32::kMacroExecFunctionHandlers) ? entry->name : "VtProf";
+        const char* name = pfx::CommandName(vtprof32::kMacroExecFunctionHandlers, call.command, "VtProf");
         return refuse(name, kNoWindow, "no profile is current (VtProfCreate or VtProfSelect makes one current)");
     }
     return 0;

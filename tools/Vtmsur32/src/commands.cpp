@@ -619,11 +619,8 @@ LONG MeasurementTool::beginCommand(const MacroCall& call)
     Enter(call.mainWindow, pfx::ProgressOf(call.progress));
     // Before anything is made or any argument is looked at.
     if (!pfx::ActiveWindow(call.mainWindow)) {
-        const MacroHandlerEntry* entry = std::find_if(std::begin(vtmsur32::kMacroExecFunctionHandlers),
-            std::end(vtmsur32::kMacroExecFunctionHandlers),
-            [&](const MacroHandlerEntry& e) { return static_cast<int>(e.command) == call.command; });
-        const char* name = entry != std::end(vtmsur32::kMacroExecFunctionHandlers) ? entry->name : "VTMSUR32";
-        return refuse(name, kNoSet, "no image window is open");
+        return refuse(pfx::CommandName(vtmsur32::kMacroExecFunctionHandlers, call.command, "VTMSUR32"), kNoSet,
+            "no image window is open");
     }
     MeasurementTask* t = task(true);
     if (!t || !t->state(true))
