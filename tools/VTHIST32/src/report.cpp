@@ -23,14 +23,9 @@ constexpr const char* kTitle = "ヒストグラム";
 
 } // namespace
 
-HistoTool::~HistoTool()
-{
-    dropTask();
-}
-
 void HistoTool::registerReport()
 {
-    m_report.registerItem(MainWindow(), kItemName, kMenuText, kTitle, &HistoObjHandler);
+    registerPicture(kItemName, kMenuText, kTitle, &HistoObjHandler);
 }
 
 } // namespace vthist

@@ -23,14 +23,9 @@ constexpr const char* kTitle = "ﾗｲﾝﾌﾟﾛﾌｧｲﾙﾁｬｰﾄ";
 
 } // namespace
 
-ProfileTool::~ProfileTool()
-{
-    dropTask();
-}
-
 void ProfileTool::registerReport()
 {
-    m_report.registerItem(MainWindow(), kItemName, kMenuText, kTitle, &ProfileReportHandler);
+    registerPicture(kItemName, kMenuText, kTitle, &ProfileReportHandler);
 }
 
 } // namespace vtprof
