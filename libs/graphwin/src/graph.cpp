@@ -1,6 +1,8 @@
 // The graph library's handles behind a graph window's graph.
 #include "graphwin/graph.h"
 
+#include "kspfx/fieldtext.h"
+#include "kspfx/tabsheet.h"
 #include "vtutil/errors.h"
 
 #include <vtsys/wingdi.h>
@@ -54,10 +56,10 @@ HGRGRAPH CreateGraph(void* record, const char* title, const char* xLabel, const 
 {
     GrGraph tmpl {};
     GrGraphTemplate(&tmpl);
-    CopyText(tmpl.title.text, sizeof tmpl.title.text, title);
-    CopyText(tmpl.xLabel.text, sizeof tmpl.xLabel.text, xLabel);
-    CopyText(tmpl.yLabel.text, sizeof tmpl.yLabel.text, yLabel);
-    CopyText(tmpl.legend.text, sizeof tmpl.legend.text, legend);
+    pfx::copyField(tmpl.title.text, sizeof tmpl.title.text, title);
+    pfx::copyField(tmpl.xLabel.text, sizeof tmpl.xLabel.text, xLabel);
+    pfx::copyField(tmpl.yLabel.text, sizeof tmpl.yLabel.text, yLabel);
+    pfx::copyField(tmpl.legend.text, sizeof tmpl.legend.text, legend);
     if (type)
         tmpl.type = *type;
     const HGRGRAPH g = GrGraphCreate(&tmpl);
@@ -74,7 +76,7 @@ HGRPLOT AddCurve(
         return nullptr;
     GrPlot rec {};
     GrPlotControl(p, GRP_RECORD, 0, reinterpret_cast<LONG_PTR>(&rec), nullptr);
-    CopyText(rec.name.text, sizeof rec.name.text, name);
+    pfx::copyField(rec.name.text, sizeof rec.name.text, name);
     rec.name.colour = colour;
     rec.lineStyle = PS_SOLID;
     rec.marker = GR_MARKER_SQUARE;
@@ -101,19 +103,12 @@ HGRPLOT AddCurveFrom(HGRGRAPH graph, const GrPlot& record, GrPlotProc data)
     return p;
 }
 
-void CopyText(char* to, size_t size, const std::string& text)
-{
-    const size_t n = std::min(size - 1, text.size());
-    std::memcpy(to, text.data(), n);
-    to[n] = '\0';
-}
-
 void SetCurveName(uint32_t curve, const char* name)
 {
     GrText block {};
     if (GrPlotControl(PlotOf(curve), GRP_NAME, 0, 0, &block) != GRE_OK)
         return;
-    CopyText(block.text, sizeof block.text, name);
+    pfx::copyField(block.text, sizeof block.text, name);
     GrPlotControl(PlotOf(curve), GRP_NAME | GRC_SET, 0, 0, &block);
 }
 
@@ -198,11 +193,8 @@ RECT PictureRect(HWND area)
 
 POINT ItemOrigin(HWND dialog, HWND item)
 {
-    RECT r {};
-    GetWindowRect(item, &r);
-    POINT p {r.left, r.top};
-    ScreenToClient(dialog, &p);
-    return p;
+    const RECT r = pfx::childRect(dialog, item);
+    return {r.left, r.top};
 }
 
 void PaintEmptyArea(HDC dc, const RECT& rect)

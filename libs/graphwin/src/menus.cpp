@@ -1,6 +1,7 @@
-// The colour popup of a graph window.
+// The colour popup and the transfer options of a graph window.
 #include "graphwin/menus.h"
 
+#include "graphwin/output.h"
 #include "graphwin/window.h"
 #include "vtutil/menurows.h"
 
@@ -32,6 +33,19 @@ void ShowChannelItem(HMENU menu, UINT id, const std::string& name, bool shown)
         ModifyMenu(menu, id, MF_BYCOMMAND | MF_STRING | (state & (MF_GRAYED | MF_DISABLED)), id, name.c_str());
     }
     CheckMenuMark(menu, id, shown);
+}
+
+WORD TransferOptionFlag(UINT id)
+{
+    using namespace output_flags;
+    static constexpr WORD kFlags[] = {kHeader, kXAxis, kStats, kLegend, kCoords};
+    return id >= kHeaderOption && id <= kCoordsOption ? kFlags[id - kHeaderOption] : 0;
+}
+
+void MarkTransferOptions(HMENU menu, WORD bits, UINT last)
+{
+    for (UINT id = kHeaderOption; id <= last && id <= kCoordsOption; ++id)
+        CheckMenuMark(menu, id, (bits & TransferOptionFlag(id)) != 0);
 }
 
 } // namespace graphwin

@@ -1,6 +1,7 @@
 // The text output of a graph window tool.
 #include "graphwin/output.h"
 
+#include "kspfx/cliptext.h"
 #include "vtbase/safeappend.h"
 #include "vtbase/safefile.h"
 #include "vtutil/datafile.h"
@@ -39,6 +40,17 @@ std::string FileNumber(double value, WORD commaFlag)
     char text[64];
     ftoa(value, text, static_cast<WORD>(9 | commaFlag));
     return Printed("%11s", text);
+}
+
+std::string NumberLine(std::initializer_list<double> values, WORD commaFlag)
+{
+    std::string line;
+    for (const double v : values) {
+        if (!line.empty())
+            line += '\t';
+        line += FileNumber(v, commaFlag);
+    }
+    return line + "\r\n";
 }
 
 OutputCalibration CalibrationOf(CORIMG image, bool spatial, bool intensity)
@@ -89,15 +101,20 @@ std::string HeaderLines(HWND mainWindow, HWND imageWindow, const OutputCalibrati
     return text;
 }
 
-bool WriteWhole(const std::string& file, bool append, const std::string& text)
+int WriteOutputFile(const std::string& file, unsigned flags, const std::string& text)
 {
     if (file.empty())
-        return false;
+        return kFileError;
     vtbase::SafeFile out;
-    if (vtbase::openAfterExisting(out, file, append, "\r\n\r\n") != 0)
-        return false;
+    if (vtbase::openAfterExisting(out, file, (flags & output_flags::kAppend) != 0, "\r\n\r\n") != 0)
+        return kFileError;
     out.write(text);
-    return out.commit() == 0;
+    return out.commit() == 0 ? 0 : kFileError;
+}
+
+bool CopyOutputText(HWND mainWindow, const std::string& text)
+{
+    return !text.empty() && pfx::putTextOnClipboard(mainWindow, text);
 }
 
 bool TransferClipboard()

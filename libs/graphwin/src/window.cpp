@@ -3,6 +3,7 @@
 #include "graphwin/window.h"
 
 #include "kspfx/host.h"
+#include "kspfx/tabsheet.h"
 #include "vtproto/apprequest.h"
 
 #include <vtsys/winbase.h>
@@ -181,14 +182,11 @@ void StretchItem(HWND dialog, int id, const WindowState& state, const RECT& clie
     HWND item = GetDlgItem(dialog, id);
     if (!item)
         return;
-    RECT rect {};
-    GetWindowRect(item, &rect);
-    POINT corner {rect.left, rect.top};
-    ScreenToClient(dialog, &corner);
+    const RECT rect = pfx::childRect(dialog, item);
     const int width = rect.right - rect.left + (client.right - state.client.right);
     const int height = rect.bottom - rect.top + (client.bottom - state.client.bottom);
     SetWindowPos(
-        item, nullptr, corner.x, corner.y, std::max(1, width), std::max(1, height), SWP_NOZORDER | SWP_NOACTIVATE);
+        item, nullptr, rect.left, rect.top, std::max(1, width), std::max(1, height), SWP_NOZORDER | SWP_NOACTIVATE);
     InvalidateRect(dialog, nullptr, TRUE);
 }
 

@@ -1,7 +1,8 @@
 // The graph window library's parts that no tool test reaches alike: the
 // hook of the save dialog's output boxes as each tool asks it to answer,
-// and the value buffers' refusals and moves.
+// the value buffers' refusals and moves, and the transfer option items.
 #include "graphwin/corearray.h"
+#include "graphwin/menus.h"
 #include "graphwin/savedlg.h"
 
 #include <vtsys/commdlg.h>
@@ -140,6 +141,44 @@ TEST(CoreArray, HoldsZerosAndMovesItsBlockAlong)
     ASSERT_TRUE(c.Allocate(4));
     EXPECT_EQ(c.size(), 4u);
     EXPECT_EQ(c[3], 0.0);
+}
+
+// Each option item stands for the output flag its text names (S_HEADER
+// 0x100, S_X_AXIS 0x400, S_STATS 0x2, S_LEGEND 0x200, S_COORDS 0x800), and
+// only the items a window has are marked.
+TEST(TransferOptions, EachItemStandsForItsOwnFlagAndIsMarkedByIt)
+{
+    const struct {
+        UINT id;
+        WORD flag;
+    } items[] = {{514, 0x100}, {515, 0x400}, {516, 0x2}, {517, 0x200}, {518, 0x800}};
+    for (const auto& item : items)
+        EXPECT_EQ(graphwin::TransferOptionFlag(item.id), item.flag) << item.id;
+    EXPECT_EQ(graphwin::TransferOptionFlag(513), 0);
+    EXPECT_EQ(graphwin::TransferOptionFlag(519), 0);
+
+    HMENU menu = CreatePopupMenu();
+    ASSERT_NE(menu, nullptr);
+    for (const auto& item : items)
+        AppendMenu(menu, MF_STRING, item.id, "option");
+    const auto marked = [&](UINT id) { return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_CHECKED) != 0; };
+    // The histogram's items end with the legend: the coordinates stay as
+    // they were (checked here).
+    CheckMenuItem(menu, 518, MF_BYCOMMAND | MF_CHECKED);
+    const struct {
+        WORD bits;
+        UINT last;
+        bool marks[5]; // 514 to 518
+    } rounds[] = {
+        {0x100 | 0x2, 517, {true, false, true, false, true}},
+        {0x400 | 0x200, 518, {false, true, false, true, false}},
+    };
+    for (const auto& round : rounds) {
+        graphwin::MarkTransferOptions(menu, round.bits, round.last);
+        for (UINT id = 514; id <= 518; ++id)
+            EXPECT_EQ(marked(id), round.marks[id - 514]) << "bits " << round.bits << ", item " << id;
+    }
+    DestroyMenu(menu);
 }
 
 } // namespace

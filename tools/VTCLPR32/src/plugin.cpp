@@ -8,6 +8,7 @@
 #include "window.h"
 
 #include "corimg.h"
+#include "kspfx/macroargs.h"
 #include "opxcal.h"
 #include "vtclpr32_macro.h"
 #include "vtproto/appmsg.h"
@@ -568,10 +569,8 @@ LONG CaliperTool::beginCommand(const MacroCall& call)
     WindowOf(*t, true);
     // Before any argument is looked at.
     if (!pfx::ActiveWindow(call.mainWindow)) {
-        const auto& table = vtclpr32::kMacroExecFunctionHandlers;
-        const auto* entry = std::find_if(std::begin(table), std::end(table),
-            [&](const MacroHandlerEntry& e) { return static_cast<int>(e.command) == call.command; });
-        return Refuse(entry != std::end(table) ? entry->name : "VTCLPR32", kNoImage, "no image window is open");
+        return Refuse(pfx::CommandName(vtclpr32::kMacroExecFunctionHandlers, call.command, "VTCLPR32"), kNoImage,
+            "no image window is open");
     }
     return 0;
 }

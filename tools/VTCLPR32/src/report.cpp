@@ -70,12 +70,6 @@ Item itemNamed(const char* name)
     return kNoItem;
 }
 
-// A movable, shareable, zero-filled block of the text and two zero bytes.
-HGLOBAL textBlock(const std::string& text)
-{
-    return KsTextBlock(text.data(), static_cast<DWORD>(text.size()), GMEM_MOVEABLE | GMEM_DDESHARE | GMEM_ZEROINIT, 2);
-}
-
 std::string number(double value, int precision)
 {
     char buffer[64];
@@ -251,7 +245,7 @@ LRESULT AnswerReport(CaliperTask* task, int mode, int kind, const char* item)
     if (mode == 0)
         return has ? 1 : 0;
     if (kind == CF_TEXT)
-        return reinterpret_cast<LRESULT>(textBlock(item));
+        return reinterpret_cast<LRESULT>(pfx::ReportTextBlock(item));
     if (!has)
         return 0;
     HGLOBAL answer = nullptr;
@@ -262,8 +256,8 @@ LRESULT AnswerReport(CaliperTask* task, int mode, int kind, const char* item)
         if (HWND active = pfx::ActiveWindow(task->MainWindow()))
             BringWindowToTop(active);
     } else if (kind == CF_OEMTEXT) {
-        answer
-            = textBlock(which == kGridMeas ? MeasurementTableText(*task, *state) : StatisticsTableText(*task, *state));
+        answer = pfx::ReportTextBlock(
+            which == kGridMeas ? MeasurementTableText(*task, *state) : StatisticsTableText(*task, *state));
     }
     return reinterpret_cast<LRESULT>(answer);
 }

@@ -56,12 +56,6 @@ int pageOfItem(const char* name)
     return -1;
 }
 
-// A movable, shareable, zero-filled block of the text and two zero bytes.
-HGLOBAL textBlock(const std::string& text)
-{
-    return KsTextBlock(text.data(), static_cast<DWORD>(text.size()), GMEM_MOVEABLE | GMEM_DDESHARE | GMEM_ZEROINIT, 2);
-}
-
 } // namespace
 
 void RegisterReportObjects(CollectorTask& task)
@@ -122,7 +116,7 @@ HGLOBAL AnswerReport(const RptObjRequest& request)
     if (request.request == RPTREQ_AVAILABLE)
         return grid ? reinterpret_cast<HGLOBAL>(static_cast<intptr_t>(1)) : nullptr;
     if (request.format == CF_TEXT)
-        return name ? textBlock(name) : nullptr;
+        return name ? pfx::ReportTextBlock(name) : nullptr;
     return grid ? GridToHandle(grid, GRID_PICTURE) : nullptr;
 }
 

@@ -10,6 +10,7 @@
 // far as one column holds them (65535 rows); a histogram with more (65536
 // bins, or more than 21845 bins of a colour image) delivers the first bins
 // of each channel and says so in the column's title.
+#include "kspfx/fieldtext.h"
 #include "kspfx/host.h"
 #include "hist.h"
 
@@ -53,13 +54,6 @@ constexpr Measurement kMeasurementTable[kMeasurements] = {
     {"Bins", "値"},
     {"Frame", "測定ﾌﾚｰﾑ"},
 };
-
-void copyText(char* to, size_t size, const std::string& from)
-{
-    const size_t n = std::min(size - 1, from.size());
-    std::memcpy(to, from.data(), n);
-    to[n] = '\0';
-}
 
 int channelsOf(const HistogramRecord& r)
 {
@@ -119,7 +113,7 @@ LONG labels(const HistogramRecord& r, DataCollectorRequest& q)
 {
     if (q.code != kBinsCode || !q.data || q.columns != 1)
         return 0;
-    copyText(static_cast<char*>(q.data), DATA_COLLECTOR_TEXT_SLOT, binsTitle(r));
+    pfx::copyField(static_cast<char*>(q.data), DATA_COLLECTOR_TEXT_SLOT, binsTitle(r));
     return 1;
 }
 
@@ -181,8 +175,8 @@ void HistoTool::registerCollector()
     DataCollectorMeasDesc d[kMeasurements] {};
     for (int i = 0; i < kMeasurements; ++i) {
         d[i].code = i;
-        copyText(d[i].label, sizeof d[i].label, kMeasurementTable[i].label);
-        copyText(d[i].name, sizeof d[i].name, kMeasurementTable[i].name);
+        pfx::copyField(d[i].label, sizeof d[i].label, kMeasurementTable[i].label);
+        pfx::copyField(d[i].name, sizeof d[i].name, kMeasurementTable[i].name);
     }
     reg(kGroup, kDataSet, d, kMeasurements, &DataCollectorHandler);
     m_collectorRegistered = true;

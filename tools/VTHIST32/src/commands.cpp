@@ -4,6 +4,7 @@
 // record nothing: what the user does in the histogram window records them.
 #include "hist.h"
 
+#include "graphwin/windowcommands.h"
 #include "kspfx/macroargs.h"
 #include "vthist32_macro.h"
 #include "vtmcall32.h"
@@ -85,9 +86,10 @@ LONG recounted(HistoWindow& w, const char* command)
     return 0;
 }
 
-LONG windowCommand(const char* command)
+// The current record's window, as the window commands act on it.
+graphwin::WindowCommands windowCommands()
 {
-    return refuse(command, kNoWindow, "the histogram has no window to act on");
+    return {currentRecord().view, "the histogram has no window to act on"};
 }
 
 // Template mode: the window's own dialog for the command decides, as the
@@ -102,17 +104,9 @@ bool askInWindow(HistoWindow& w, int menuCommand)
     return true;
 }
 
-LONG showWindow(HistoWindow& w, int how, const char* command)
-{
-    return graphwin::ShowFromMacro(w.view, how) ? 0 : windowCommand(command);
-}
-
 const char* commandName(int command)
 {
-    const MacroHandlerEntry* entry
-        = std::find_if(std::begin(vthist32::kMacroExecFunctionHandlers), std::end(vthist32::kMacroExecFunctionHandlers),
-            [&](const MacroHandlerEntry& e) { return static_cast<int>(e.command) == command; });
-    return entry != std::end(vthist32::kMacroExecFunctionHandlers) ? entry->name : "VtHst";
+    return pfx::CommandName(vthist32::kMacroExecFunctionHandlers, command, "VtHst");
 }
 
 } // namespace
@@ -164,46 +158,32 @@ LONG vthist32::serveVtHstCreate(const MacroCall&)
 
 LONG vthist32::serveVtHstDestroy(const MacroCall&)
 {
-    HistoTask& t = taskOf();
-    HistoWindow* w = t.current();
-    if (w && graphwin::CloseFromMacro(w->view))
-        return 0;
-    t.close(w);
-    return 0;
+    return graphwin::DestroyFromMacro(taskOf());
 }
 
 LONG vthist32::serveVtHstMaximize(const MacroCall&)
 {
-    return showWindow(currentRecord(), SW_MAXIMIZE, "VtHstMaximize");
+    return windowCommands().show(SW_MAXIMIZE, "VtHstMaximize");
 }
 
 LONG vthist32::serveVtHstMinimize(const MacroCall&)
 {
-    return showWindow(currentRecord(), SW_MINIMIZE, "VtHstMinimize");
+    return windowCommands().show(SW_MINIMIZE, "VtHstMinimize");
 }
 
 LONG vthist32::serveVtHstMove(const MacroCall& call)
 {
-    HistoWindow& w = currentRecord();
-    return graphwin::MoveFromMacro(w.view, MacroArg16(call, 0), MacroArg16(call, 1)) ? 0 : windowCommand("VtHstMove");
+    return windowCommands().move(call, "VtHstMove");
 }
 
 LONG vthist32::serveVtHstRestore(const MacroCall&)
 {
-    return showWindow(currentRecord(), SW_RESTORE, "VtHstRestore");
+    return windowCommands().show(SW_RESTORE, "VtHstRestore");
 }
 
 LONG vthist32::serveVtHstSize(const MacroCall& call)
 {
-    HistoWindow& w = currentRecord();
-    if (!w.view.dialog)
-        return windowCommand("VtHstSize");
-    const int width = MacroArg16(call, 0), height = MacroArg16(call, 1);
-    if (width <= 0 || height <= 0)
-        return refuse("VtHstSize", MCR_BAD_ARGUMENT,
-            "the size " + std::to_string(width) + " x " + std::to_string(height) + " is not a window's");
-    graphwin::SizeFromMacro(w.view, width, height);
-    return 0;
+    return windowCommands().size(call, "VtHstSize");
 }
 
 LONG vthist32::serveVtHstSave(const MacroCall& call)

@@ -23,7 +23,6 @@
 #include "hist.h"
 
 #include "graphwin/output.h"
-#include "kspfx/cliptext.h"
 
 #include <string>
 
@@ -63,6 +62,10 @@ public:
     }
 
     std::string number(double value) const { return graphwin::FileNumber(value, m_task.commaFlag); }
+    std::string line(std::initializer_list<double> values) const
+    {
+        return graphwin::NumberLine(values, m_task.commaFlag);
+    }
     std::string countLabel() const { return graphwin::SpatialUnit(m_calibration.spatial, kPixels); }
     std::string xLabel() const { return graphwin::IntensityUnit(m_calibration.intensity, kGreyLevel); }
 
@@ -120,13 +123,11 @@ public:
             if (range) {
                 HistogramRangeStats s {};
                 ChannelRangeStats(m_r, c, s);
-                text += number(s.x1Value) + "\t" + number(s.x2Value) + "\t" + number(s.area) + "\t" + number(s.percent)
-                    + "\r\n";
+                text += line({s.x1Value, s.x2Value, s.area, s.percent});
             } else {
                 HistogramStats s {};
                 ChannelStats(m_r, c, s);
-                text += number(s.mean) + "\t" + number(s.minimum) + "\t" + number(s.maximum) + "\t" + number(s.stdDev)
-                    + "\t" + number(s.sum) + "\r\n";
+                text += line({s.mean, s.minimum, s.maximum, s.stdDev, s.sum});
             }
         }
         return text;
@@ -145,13 +146,6 @@ private:
     graphwin::OutputCalibration m_calibration;
 };
 
-// The text into `file`, after its old content and a blank line pair when
-// appending to a file that exists: 0, or kFileError.
-int writeWhole(const std::string& file, bool append, const std::string& text)
-{
-    return graphwin::WriteWhole(file, append, text) ? 0 : kFileError;
-}
-
 } // namespace
 
 std::string HistogramDataText(const HistoTask& task, const HistoWindow& record, unsigned flags)
@@ -166,22 +160,18 @@ std::string HistogramStatsText(const HistoTask& task, const HistoWindow& record,
 
 int WriteHistogramData(const HistoTask& task, const std::string& file, const HistoWindow& record, unsigned flags)
 {
-    return writeWhole(file, (flags & kAppend) != 0, HistogramDataText(task, record, flags));
+    return graphwin::WriteOutputFile(file, flags, HistogramDataText(task, record, flags));
 }
 
 int WriteHistogramStats(const HistoTask& task, const std::string& file, const HistoWindow& record, unsigned flags)
 {
-    return writeWhole(file, (flags & kAppend) != 0, HistogramStatsText(task, record, flags));
+    return graphwin::WriteOutputFile(file, flags, HistogramStatsText(task, record, flags));
 }
 
 bool CopyHistogramText(const HistoTask& task, const HistoWindow& record, unsigned flags)
 {
-    const std::string text
-        = (flags & kStats) ? HistogramStatsText(task, record, flags) : HistogramDataText(task, record, flags);
-    // Nothing to copy leaves the clipboard as it was.
-    if (text.empty())
-        return false;
-    return pfx::putTextOnClipboard(record.mainWindow, text);
+    return graphwin::CopyOutputText(record.mainWindow,
+        (flags & kStats) ? HistogramStatsText(task, record, flags) : HistogramDataText(task, record, flags));
 }
 
 bool TransferClipboard()

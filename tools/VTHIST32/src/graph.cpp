@@ -10,6 +10,7 @@
 #include "ksgrid_grid.h"
 #include "graphwin/graph.h"
 #include "ksgrph32.h"
+#include "kspfx/tabsheet.h"
 #include "vtutil/errors.h"
 
 #include <vtsys/winbase.h>
@@ -43,7 +44,6 @@ constexpr const char* kCurveNames[4][3] = {
 };
 constexpr const char* kCreatedNames[3] = {"Red", "Green", "Blue"};
 
-using graphwin::CopyText;
 using graphwin::CurveName;
 using graphwin::CurveUserValue;
 using graphwin::IdOf;
@@ -380,12 +380,7 @@ void InvalidateHistoGraph(HistoWindow& w)
     if (!w.view.dialog)
         return;
     if (HWND area = graphArea(w)) {
-        RECT r {};
-        GetWindowRect(area, &r);
-        POINT corner[2] = {{r.left, r.top}, {r.right, r.bottom}};
-        ScreenToClient(w.view.dialog, &corner[0]);
-        ScreenToClient(w.view.dialog, &corner[1]);
-        const RECT inWindow {corner[0].x, corner[0].y, corner[1].x, corner[1].y};
+        const RECT inWindow = pfx::childRect(w.view.dialog, area);
         InvalidateRect(w.view.dialog, &inWindow, FALSE);
         InvalidateRect(area, nullptr, FALSE);
     } else {

@@ -6,6 +6,7 @@
 #include "graphwin/orderdlg.h"
 #include "ksedit.h"
 #include "ksgrph32.h"
+#include "kspfx/dialogowner.h"
 #include "kspfx/export.h"
 #include "vtutil/placement.h"
 
@@ -55,11 +56,9 @@ double editValue(HWND dialog, int id)
 
 INT_PTR binsProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    auto* data = reinterpret_cast<BinsDialogData*>(GetWindowLongPtr(dialog, DWLP_USER));
+    auto* data = pfx::dialogOwner<BinsDialogData>(dialog, message, lParam, DWLP_USER);
     switch (message) {
     case WM_INITDIALOG: {
-        SetWindowLongPtr(dialog, DWLP_USER, lParam);
-        data = reinterpret_cast<BinsDialogData*>(lParam);
         if (!data || !data->record)
             return TRUE;
         setLimit(dialog, kBinsEdit, KSM_SETMIN, kMinBins);
@@ -153,11 +152,9 @@ void takeScaleValue(HWND dialog, HistogramRecord& r, int id)
 
 INT_PTR scalingProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    auto* w = reinterpret_cast<HistoWindow*>(GetWindowLongPtr(dialog, DWLP_USER));
+    auto* w = pfx::dialogOwner<HistoWindow>(dialog, message, lParam, DWLP_USER);
     switch (message) {
     case WM_INITDIALOG: {
-        SetWindowLongPtr(dialog, DWLP_USER, lParam);
-        w = reinterpret_cast<HistoWindow*>(lParam);
         if (!w || w->histo.binCount == 0 || w->histo.binValues.size() < w->histo.binCount)
             return TRUE;
         const HistogramRecord& r = w->histo;

@@ -12,9 +12,8 @@
 #include "graph.h"
 #include "graphwin/output.h"
 #include "graphwin/recordtask.h"
-#include "graphwin/report.h"
+#include "graphwin/tool.h"
 #include "histo.h"
-#include "kspfx/tool.h"
 #include "window.h"
 
 #include <array>
@@ -79,24 +78,19 @@ private:
     void writeSettings(const HistoWindow& record);
 };
 
-class HistoTool : public pfx::TaskTool<HistoTask> {
+class HistoTool : public graphwin::GraphTool<HistoTask> {
 public:
-    ~HistoTool() override;
     int menu(const pfx::MenuCall& call) override;
     LONG beginCommand(const MacroCall& call) override;
     LONG unknownCommand(const MacroCall& call) override;
-    void dropTask() override;
 
-    // The report object, registered once the interface gave it a handle,
-    // and given back when the library goes (its handler goes with it).
+    // The report object "Histo Chart".
     void registerReport();
-    LONG reportObject() const { return m_report.handle(); }
     // The data-collector source "Histogram", registered once the data
     // collector is there.
     void registerCollector();
 
 private:
-    graphwin::PictureReport m_report;
     bool m_collectorRegistered = false;
 };
 

@@ -240,11 +240,6 @@ int HistoTool::menu(const pfx::MenuCall& call)
     return opened;
 }
 
-void HistoTool::dropTask()
-{
-    m_task.drop();
-}
-
 } // namespace vthist
 
 PFX_INTERFACE_FUNCTION(vthist::HistoTool)

@@ -23,15 +23,9 @@ constexpr const char* kTitle = "ヒストグラム";
 
 } // namespace
 
-HistoTool::~HistoTool()
-{
-    dropTask();
-    m_report.unregister();
-}
-
 void HistoTool::registerReport()
 {
-    m_report.registerItem(MainWindow(), kItemName, kMenuText, kTitle, &HistoObjHandler);
+    registerPicture(kItemName, kMenuText, kTitle, &HistoObjHandler);
 }
 
 } // namespace vthist

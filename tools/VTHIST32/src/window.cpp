@@ -80,10 +80,10 @@ const vtutil::DialogTemplates g_templates {&kTemplate};
 enum MenuCommand : UINT {
     kCopyGraph = 511,
     kPrintData = 513,
-    kHeaderBit = 514,
-    kXAxisBit = 515,
-    kStatsBit = 516,
-    kLegendBit = 517,
+    kHeaderBit = graphwin::kHeaderOption,
+    kXAxisBit = graphwin::kXAxisOption,
+    kStatsBit = graphwin::kStatsOption,
+    kLegendBit = graphwin::kLegendOption,
     kSaveData = 1002,
     kCloseWindow = 1004,
     kAppendData = 1005,
@@ -395,11 +395,9 @@ void command(HistoWindow& w, int id)
     case kHeaderBit:
     case kXAxisBit:
     case kStatsBit:
-    case kLegendBit: {
-        static constexpr WORD kBits[] = {kHeader, kXAxis, kStats, kLegend};
-        task.transferBits ^= kBits[id - kHeaderBit];
+    case kLegendBit:
+        task.transferBits ^= graphwin::TransferOptionFlag(id);
         return;
-    }
     case kRgb:
     case kRgb + 1:
     case kRgb + 2:
@@ -497,11 +495,7 @@ void menuState(HistoWindow& w, HMENU menu)
     CheckMenuMark(menu, kAccumulateItem, r.accumulate);
     CheckMenuMark(menu, kSpatial, r.spatialCalibration);
     CheckMenuMark(menu, kIntensity, r.intensityCalibration);
-    const WORD bits = w.view.task->transferBits;
-    CheckMenuMark(menu, kHeaderBit, bits & kHeader);
-    CheckMenuMark(menu, kLegendBit, bits & kLegend);
-    CheckMenuMark(menu, kXAxisBit, bits & kXAxis);
-    CheckMenuMark(menu, kStatsBit, bits & kStats);
+    graphwin::MarkTransferOptions(menu, w.view.task->transferBits, kLegendBit);
 }
 
 // ---- Messages ------------------------------------------------------------------------------

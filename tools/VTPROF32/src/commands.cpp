@@ -5,6 +5,7 @@
 #include "prof.h"
 
 #include "graphwin/output.h"
+#include "graphwin/windowcommands.h"
 #include "kspfx/macroargs.h"
 #include "vtmcall32.h"
 #include "opxhst.h"
@@ -98,14 +99,10 @@ LONG applyPath(ProfileWindow& w, RECT path, const char* command)
     return 0;
 }
 
-LONG windowCommand(const char* command)
+// The current record's window, as the window commands act on it.
+graphwin::WindowCommands windowCommands()
 {
-    return refuse(command, kNoWindow, "the profile has no window to act on");
-}
-
-LONG showWindow(ProfileWindow& w, int how, const char* command)
-{
-    return graphwin::ShowFromMacro(w.view, how) ? 0 : windowCommand(command);
+    return {currentRecord().view, "the profile has no window to act on"};
 }
 
 // The free-form path of the record as it was, put back when a new one is
@@ -344,10 +341,7 @@ LONG ProfileTool::beginCommand(const MacroCall& call)
     const bool needsRecord
         = call.command != kCreateCommand && !(call.command == kGetCommand && MacroArg16(call, 0) == kGetWindow);
     if (needsRecord && !t->current()) {
-        const MacroHandlerEntry* entry = std::find_if(std::begin(vtprof32::kMacroExecFunctionHandlers),
-            std::end(vtprof32::kMacroExecFunctionHandlers),
-            [&](const MacroHandlerEntry& e) { return static_cast<int>(e.command) == call.command; });
-        const char* name = entry != std::end(vtprof32::kMacroExecFunctionHandlers) ? entry->name : "VtProf";
+        const char* name = pfx::CommandName(vtprof32::kMacroExecFunctionHandlers, call.command, "VtProf");
         return refuse(name, kNoWindow, "no profile is current (VtProfCreate or VtProfSelect makes one current)");
     }
     return 0;
@@ -378,12 +372,7 @@ LONG vtprof32::serveVtProfCreate(const MacroCall& call)
 
 LONG vtprof32::serveVtProfDestroy(const MacroCall&)
 {
-    ProfileTask& t = taskOf();
-    ProfileWindow* w = t.current();
-    if (w && graphwin::CloseFromMacro(w->view))
-        return 0;
-    t.close(w);
-    return 0;
+    return graphwin::DestroyFromMacro(taskOf());
 }
 
 LONG vtprof32::serveVtProfLineMove(const MacroCall& call)
@@ -416,36 +405,27 @@ LONG vtprof32::serveVtProfLineMove(const MacroCall& call)
 
 LONG vtprof32::serveVtProfMaximize(const MacroCall&)
 {
-    return showWindow(currentRecord(), SW_MAXIMIZE, "VtProfMaximize");
+    return windowCommands().show(SW_MAXIMIZE, "VtProfMaximize");
 }
 
 LONG vtprof32::serveVtProfMinimize(const MacroCall&)
 {
-    return showWindow(currentRecord(), SW_MINIMIZE, "VtProfMinimize");
+    return windowCommands().show(SW_MINIMIZE, "VtProfMinimize");
 }
 
 LONG vtprof32::serveVtProfMove(const MacroCall& call)
 {
-    ProfileWindow& w = currentRecord();
-    return graphwin::MoveFromMacro(w.view, MacroArg16(call, 0), MacroArg16(call, 1)) ? 0 : windowCommand("VtProfMove");
+    return windowCommands().move(call, "VtProfMove");
 }
 
 LONG vtprof32::serveVtProfRestore(const MacroCall&)
 {
-    return showWindow(currentRecord(), SW_RESTORE, "VtProfRestore");
+    return windowCommands().show(SW_RESTORE, "VtProfRestore");
 }
 
 LONG vtprof32::serveVtProfSize(const MacroCall& call)
 {
-    ProfileWindow& w = currentRecord();
-    if (!w.view.dialog)
-        return windowCommand("VtProfSize");
-    const int width = MacroArg16(call, 0), height = MacroArg16(call, 1);
-    if (width <= 0 || height <= 0)
-        return refuse("VtProfSize", MCR_BAD_ARGUMENT,
-            "the size " + std::to_string(width) + " x " + std::to_string(height) + " is not a window's");
-    graphwin::SizeFromMacro(w.view, width, height);
-    return 0;
+    return windowCommands().size(call, "VtProfSize");
 }
 
 LONG vtprof32::serveVtProfSave(const MacroCall& call)

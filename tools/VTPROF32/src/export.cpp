@@ -24,7 +24,6 @@
 #include "prof.h"
 
 #include "graphwin/output.h"
-#include "kspfx/cliptext.h"
 #include "opxcal.h"
 #include "opxhst.h"
 #include "vtbase/file.h"
@@ -99,6 +98,10 @@ public:
     }
 
     std::string number(double value) const { return graphwin::FileNumber(value, m_task.commaFlag); }
+    std::string line(std::initializer_list<double> values) const
+    {
+        return graphwin::NumberLine(values, m_task.commaFlag);
+    }
     std::string distanceUnit() const { return graphwin::SpatialUnit(m_spatial, kDistance); }
     std::string valueLabel() const { return graphwin::IntensityUnit(m_calibration.intensity, kGreyLevel); }
 
@@ -172,8 +175,7 @@ public:
                 ComputeRangeStats(m_r, c, s);
                 if (channels == 1)
                     m_r.rangeStats = s;
-                text += number(s.lowDistance) + "\t" + number(s.lowValue) + "\t" + number(s.highDistance) + "\t"
-                    + number(s.highValue) + "\t" + number(s.area) + "\t" + number(s.percent) + "\r\n";
+                text += line({s.lowDistance, s.lowValue, s.highDistance, s.highValue, s.area, s.percent});
             } else {
                 ProfileStats s = m_r.stats;
                 if (channels == 3) {
@@ -182,8 +184,7 @@ public:
                     if (!v.empty())
                         OpxHstArrayStats(v.data(), static_cast<int>(v.size()), &s.sum);
                 }
-                text += number(s.mean) + "\t" + number(s.minimum) + "\t" + number(s.maximum) + "\t" + number(s.stdDev)
-                    + "\t" + number(s.sum) + "\r\n";
+                text += line({s.mean, s.minimum, s.maximum, s.stdDev, s.sum});
             }
         }
         return text;
@@ -204,13 +205,6 @@ private:
     double m_sx = 1, m_sy = 1;
 };
 
-// The text into `file`, after its old content and a blank line pair when
-// appending to a file that exists: 0, or kFileError.
-int writeWhole(const std::string& file, bool append, const std::string& text)
-{
-    return graphwin::WriteWhole(file, append, text) ? 0 : kFileError;
-}
-
 } // namespace
 
 std::string ProfileDataText(const ProfileTask& task, ProfileWindow& record, unsigned flags)
@@ -225,22 +219,19 @@ std::string ProfileStatsText(const ProfileTask& task, ProfileWindow& record, uns
 
 int WriteProfileData(const ProfileTask& task, const std::string& file, ProfileWindow& record, unsigned flags)
 {
-    return writeWhole(file, (flags & kAppend) != 0, ProfileDataText(task, record, flags));
+    return graphwin::WriteOutputFile(file, flags, ProfileDataText(task, record, flags));
 }
 
 int WriteProfileStats(const ProfileTask& task, const std::string& file, ProfileWindow& record, unsigned flags)
 {
-    return writeWhole(file, (flags & kAppend) != 0, ProfileStatsText(task, record, flags));
+    return graphwin::WriteOutputFile(file, flags, ProfileStatsText(task, record, flags));
 }
 
 bool CopyProfileToClipboard(const ProfileTask& task, ProfileWindow& record, unsigned flags)
 {
-    const std::string text = (flags & kStats) ? ProfileStatsText(task, record, flags | kStats)
-                                              : ProfileDataText(task, record, flags | kData);
-    // Nothing to copy leaves the clipboard as it was.
-    if (text.empty())
-        return false;
-    return pfx::putTextOnClipboard(record.mainWindow, text);
+    return graphwin::CopyOutputText(record.mainWindow,
+        (flags & kStats) ? ProfileStatsText(task, record, flags | kStats)
+                         : ProfileDataText(task, record, flags | kData));
 }
 
 std::string SaveFlagText(unsigned flags, bool file)

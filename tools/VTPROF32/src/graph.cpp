@@ -15,6 +15,7 @@
 #include "graphwin/graph.h"
 #include "graphwin/orderdlg.h"
 #include "ksgrph32.h"
+#include "kspfx/fieldtext.h"
 #include "opxcal.h"
 #include "vtutil/errors.h"
 #include "vtutil/placement.h"
@@ -50,7 +51,6 @@ constexpr int kCurveNames[4][6] = {
     {10061, 10062, 10063, 10068, 10069, 10070},
 };
 
-using graphwin::CopyText;
 using graphwin::CurveName;
 using graphwin::CurveUserValue;
 using graphwin::IdOf;
@@ -276,7 +276,7 @@ void setDistanceTitle(ProfileWindow& w)
     const std::string unit = u.spatial ? u.distanceUnit : std::string(ProfileString(10011));
     char title[sizeof block.text];
     std::snprintf(title, sizeof title, ProfileString(10130), unit.c_str());
-    CopyText(block.text, sizeof block.text, title);
+    pfx::copyField(block.text, sizeof block.text, title);
     GrGraphControl(g, GRC_XLABEL | GRC_SET, 0, 0, &block);
 }
 
@@ -318,7 +318,7 @@ bool CreateProfileGraph(ProfileWindow& w)
     }
     for (int c = 0; c < curves && made; ++c) {
         GrPlot rec = templates[c];
-        CopyText(rec.name.text, sizeof rec.name.text, ProfileString(kCurveNames[0][3 + c]));
+        pfx::copyField(rec.name.text, sizeof rec.name.text, ProfileString(kCurveNames[0][3 + c]));
         rec.name.colour = frozenColours[c];
         rec.lineStyle = static_cast<uint16_t>(rec.lineStyle | kFrozenStyle);
         rec.userData[0] = kFrozenBit + c;

@@ -343,11 +343,6 @@ int ProfileTool::menu(const pfx::MenuCall& call)
     return t->open(entryDepth() <= 1 && !pfx::MacroRunning(call.mainWindow), &why);
 }
 
-void ProfileTool::dropTask()
-{
-    m_task.drop();
-}
-
 } // namespace vtprof
 
 PFX_INTERFACE_FUNCTION(vtprof::ProfileTool)

@@ -12,8 +12,7 @@
 #include "graph.h"
 #include "graphwin/output.h"
 #include "graphwin/recordtask.h"
-#include "graphwin/report.h"
-#include "kspfx/tool.h"
+#include "graphwin/tool.h"
 #include "overlay.h"
 #include "pathedit.h"
 #include "profile.h"
@@ -90,21 +89,14 @@ private:
     void writeSettings(const ProfileWindow& record);
 };
 
-class ProfileTool : public pfx::TaskTool<ProfileTask> {
+class ProfileTool : public graphwin::GraphTool<ProfileTask> {
 public:
-    ~ProfileTool() override;
     int menu(const pfx::MenuCall& call) override;
     LONG beginCommand(const MacroCall& call) override;
     LONG unknownCommand(const MacroCall& call) override;
-    void dropTask() override;
 
-    // The report object, registered once the interface gave it a handle,
-    // and given back when the library goes (its handler goes with it).
+    // The report object "Profile Chart".
     void registerReport();
-    LONG reportObject() const { return m_report.handle(); }
-
-private:
-    graphwin::PictureReport m_report;
 };
 
 ProfileTool& tool();

@@ -23,15 +23,9 @@ constexpr const char* kTitle = "ﾗｲﾝﾌﾟﾛﾌｧｲﾙﾁｬｰﾄ";
 
 } // namespace
 
-ProfileTool::~ProfileTool()
-{
-    dropTask();
-    m_report.unregister();
-}
-
 void ProfileTool::registerReport()
 {
-    m_report.registerItem(MainWindow(), kItemName, kMenuText, kTitle, &ProfileReportHandler);
+    registerPicture(kItemName, kMenuText, kTitle, &ProfileReportHandler);
 }
 
 } // namespace vtprof

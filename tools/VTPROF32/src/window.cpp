@@ -92,11 +92,11 @@ enum MenuCommand : UINT {
     kTransferOptions = 1109,
     kPrintData = 1110,
     kCopyGraph = 1314,
-    kHeaderBit = 514,
-    kXAxisBit = 515,
-    kStatsBit = 516,
-    kLegendBit = 517,
-    kCoordsBit = 518,
+    kHeaderBit = graphwin::kHeaderOption,
+    kXAxisBit = graphwin::kXAxisOption,
+    kStatsBit = graphwin::kStatsOption,
+    kLegendBit = graphwin::kLegendOption,
+    kCoordsBit = graphwin::kCoordsOption,
     kRgb = 1200,
     kYiq = 1203,
     kChannel0 = 1204,
@@ -423,11 +423,9 @@ void command(ProfileWindow& w, int id)
     case kXAxisBit:
     case kStatsBit:
     case kLegendBit:
-    case kCoordsBit: {
-        static const WORD kBits[] = {kHeader, kXAxis, kStats, kLegend, kCoords};
-        task.transferBits ^= kBits[id - kHeaderBit];
+    case kCoordsBit:
+        task.transferBits ^= graphwin::TransferOptionFlag(id);
         return;
-    }
     case kPrintData: {
         const bool table = w.tableShown;
         if (PrintProfile(w, true))
@@ -481,12 +479,7 @@ void menuState(ProfileWindow& w, HMENU menu)
     CheckMenuMark(menu, kStdDev, band && r.thickFunction == ThickFunction::StdDev);
     EnableMenuCommand(menu, kFullScale, !w.tableShown);
     CheckMenuMark(menu, kFullScale, !w.tableShown && w.fullScale);
-    const WORD bits = w.view.task->transferBits;
-    CheckMenuMark(menu, kHeaderBit, bits & kHeader);
-    CheckMenuMark(menu, kLegendBit, bits & kLegend);
-    CheckMenuMark(menu, kXAxisBit, bits & kXAxis);
-    CheckMenuMark(menu, kCoordsBit, bits & kCoords);
-    CheckMenuMark(menu, kStatsBit, bits & kStats);
+    graphwin::MarkTransferOptions(menu, w.view.task->transferBits, kCoordsBit);
 }
 
 // ---- Messages ------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "optionspage.h"
 #include "outlinefiles.h"
 
+#include "kspfx/macroargs.h"
 #include "vtmcall32.h"
 #include "vtmsur32_macro.h"
 
@@ -87,25 +88,6 @@ template<typename Body> LONG serve(const char* command, Body&& body)
     return answer;
 }
 
-// Writes `bytes` of `value` into the output of argument i when it holds
-// them; false (said) otherwise.
-bool output(const MacroCall& call, int i, const void* value, size_t bytes, const char* command)
-{
-    void* out = call.request && call.request->argCount > i ? reinterpret_cast<void*>(call.request->values[i]) : nullptr;
-    if (!out) {
-        refuse(command, kBad, "no output variable is given");
-        return false;
-    }
-    const LONG room = call.request->sizes[i];
-    if (room > 0 && static_cast<size_t>(room) < bytes) {
-        refuse(command, kBad,
-            "the output holds " + std::to_string(room) + " bytes, the answer needs " + std::to_string(bytes));
-        return false;
-    }
-    std::memcpy(out, value, bytes);
-    return true;
-}
-
 // A text into the output text of argument 2, cut to what it holds.
 LONG outputText(const MacroCall& call, const std::string& text, const char* command)
 {
@@ -122,7 +104,7 @@ LONG outputText(const MacroCall& call, const std::string& text, const char* comm
 LONG outputShort(const MacroCall& call, int value, const char* command)
 {
     const int16_t v = static_cast<int16_t>(value);
-    return output(call, 2, &v, sizeof v, command) ? 0 : kBad;
+    return pfx::WriteArgOutput(call, 2, &v, sizeof v, command) ? 0 : kBad;
 }
 
 LONG noWindow(const char* command)
@@ -494,7 +476,7 @@ LONG statistics(const MacroCall& call, MeasurementDocument& d, int selector)
         = {static_cast<float>(st.minimum[i]), static_cast<float>(st.minimumIndex[i]), static_cast<float>(st.maximum[i]),
             static_cast<float>(st.maximumIndex[i]), static_cast<float>(st.range[i]), static_cast<float>(st.mean[i]),
             static_cast<float>(st.sd[i]), static_cast<float>(st.sum[i]), static_cast<float>(st.samples[i])};
-    return output(call, 2, nine, sizeof nine, "VtMeasGet") ? 0 : kBad;
+    return pfx::WriteArgOutput(call, 2, nine, sizeof nine, "VtMeasGet") ? 0 : kBad;
 }
 
 LONG getCommand(const MacroCall& call)
@@ -550,7 +532,7 @@ LONG getCommand(const MacroCall& call)
             }
             if (xy.empty())
                 return 0;
-            return output(call, 2, xy.data(), xy.size() * sizeof(int32_t), command) ? 0 : kBad;
+            return pfx::WriteArgOutput(call, 2, xy.data(), xy.size() * sizeof(int32_t), command) ? 0 : kBad;
         }
         if (what == 200) {
             return outputText(call, f->name, command);
@@ -566,7 +548,7 @@ LONG getCommand(const MacroCall& call)
                 box[2] = std::max<int32_t>(box[2], q.x);
                 box[3] = std::max<int32_t>(box[3], q.y);
             }
-            return output(call, 2, box, sizeof box, command) ? 0 : kBad;
+            return pfx::WriteArgOutput(call, 2, box, sizeof box, command) ? 0 : kBad;
         }
         if (what == 104) {
             // A distance: centre, minimum and maximum distance; a thickness:
@@ -582,7 +564,7 @@ LONG getCommand(const MacroCall& call)
             float three[3];
             for (size_t k = 0; k < 3; ++k)
                 three[k] = static_cast<float>(f->values[static_cast<size_t>(codes[k])]);
-            return output(call, 2, three, sizeof three, command) ? 0 : kBad;
+            return pfx::WriteArgOutput(call, 2, three, sizeof three, command) ? 0 : kBad;
         }
         // 201: the values, as many as the output holds.
         float values[kValueCount];
@@ -591,7 +573,7 @@ LONG getCommand(const MacroCall& call)
         const LONG room = call.request->sizes[2];
         const size_t n
             = room > 0 ? std::min<size_t>(kValueCount, static_cast<size_t>(room) / sizeof(float)) : kValueCount;
-        return output(call, 2, values, n * sizeof(float), command) ? 0 : kBad;
+        return pfx::WriteArgOutput(call, 2, values, n * sizeof(float), command) ? 0 : kBad;
     }
     case 103:
         return statistics(call, *d, index);
@@ -608,7 +590,7 @@ LONG getCommand(const MacroCall& call)
             return refuse(command, kBad,
                 "there is no measurement row " + std::to_string(index) + " (the image has "
                     + std::to_string(TableRowsOf(t, d).size()) + ")");
-        return output(call, 2, five, sizeof five, command) ? 0 : kBad;
+        return pfx::WriteArgOutput(call, 2, five, sizeof five, command) ? 0 : kBad;
     }
     case 204:
     case 205: {
@@ -621,7 +603,7 @@ LONG getCommand(const MacroCall& call)
         const std::vector<int16_t> selected(all.begin(), all.begin() + std::clamp<ptrdiff_t>(index, 0, all.size()));
         if (selected.empty())
             return 0;
-        return output(call, 2, selected.data(), selected.size() * sizeof(int16_t), command) ? 0 : kBad;
+        return pfx::WriteArgOutput(call, 2, selected.data(), selected.size() * sizeof(int16_t), command) ? 0 : kBad;
     }
     default:
         return refuse(command, kUnknown, "the item " + std::to_string(what) + " is not served");
@@ -637,11 +619,8 @@ LONG MeasurementTool::beginCommand(const MacroCall& call)
     Enter(call.mainWindow, pfx::ProgressOf(call.progress));
     // Before anything is made or any argument is looked at.
     if (!pfx::ActiveWindow(call.mainWindow)) {
-        const MacroHandlerEntry* entry = std::find_if(std::begin(vtmsur32::kMacroExecFunctionHandlers),
-            std::end(vtmsur32::kMacroExecFunctionHandlers),
-            [&](const MacroHandlerEntry& e) { return static_cast<int>(e.command) == call.command; });
-        const char* name = entry != std::end(vtmsur32::kMacroExecFunctionHandlers) ? entry->name : "VTMSUR32";
-        return refuse(name, kNoSet, "no image window is open");
+        return refuse(pfx::CommandName(vtmsur32::kMacroExecFunctionHandlers, call.command, "VTMSUR32"), kNoSet,
+            "no image window is open");
     }
     MeasurementTask* t = task(true);
     if (!t || !t->state(true))

@@ -5,6 +5,7 @@
 #include "distance.h"
 #include "meastools.h"
 
+#include "kspfx/macroargs.h"
 #include "vtmcall32.h"
 #include "vtmsur32_macro.h"
 
@@ -28,23 +29,6 @@ constexpr LONG kUnknownSingle = -1000;
 LONG refuse(const char* command, LONG code, const std::string& why)
 {
     return pfx::SayRefusal(command, code, why);
-}
-
-// The output block of argument i with room for `bytes`, null (said) otherwise.
-void* output(const MacroCall& call, int i, size_t bytes, const char* command)
-{
-    void* out = call.request && call.request->argCount > i ? reinterpret_cast<void*>(call.request->values[i]) : nullptr;
-    if (!out) {
-        refuse(command, kBad, "no output variable is given");
-        return nullptr;
-    }
-    const LONG room = call.request->sizes[i];
-    if (room > 0 && static_cast<size_t>(room) < bytes) {
-        refuse(command, kBad,
-            "the output holds " + std::to_string(room) + " bytes, the answer needs " + std::to_string(bytes));
-        return nullptr;
-    }
-    return out;
 }
 
 DistanceTask& taskOf()
@@ -172,11 +156,7 @@ LONG vtmsur32::serveVtDistGetLong(const MacroCall& call)
         default:
             return refuse("VtDistGetLong", kBad, "the attribute " + std::to_string(attribute) + " cannot be read");
         }
-        void* out = output(call, 1, sizeof value, "VtDistGetLong");
-        if (!out)
-            return kBad;
-        std::memcpy(out, &value, sizeof value);
-        return 0;
+        return pfx::WriteArgOutput(call, 1, &value, sizeof value, "VtDistGetLong") ? 0 : kBad;
     });
 }
 
@@ -326,11 +306,7 @@ LONG vtmsur32::serveVtDistGetSng(const MacroCall& call)
             if (!f)
                 return refuse("VtDistGetSng", kBad, "there is no distance " + std::to_string(second));
             const float value = static_cast<float>(f->values[MDATA_LEN]);
-            void* out = output(call, 2, sizeof value, "VtDistGetSng");
-            if (!out)
-                return kBad;
-            std::memcpy(out, &value, sizeof value);
-            return 0;
+            return pfx::WriteArgOutput(call, 2, &value, sizeof value, "VtDistGetSng") ? 0 : kBad;
         }
         if (attribute != 21)
             return refuse("VtDistGetSng", kUnknownSingle, "the attribute " + std::to_string(attribute) + " is unknown");
@@ -344,10 +320,6 @@ LONG vtmsur32::serveVtDistGetSng(const MacroCall& call)
             static_cast<float>(st.mean[MDATA_LEN]), static_cast<float>(st.sd[MDATA_LEN]),
             static_cast<float>(st.sum[MDATA_LEN]), static_cast<float>(d.Count())};
         const size_t n = static_cast<size_t>(std::min(second, 9));
-        void* out = output(call, 2, n * sizeof(float), "VtDistGetSng");
-        if (!out)
-            return kBad;
-        std::memcpy(out, all.data(), n * sizeof(float));
-        return 0;
+        return pfx::WriteArgOutput(call, 2, all.data(), n * sizeof(float), "VtDistGetSng") ? 0 : kBad;
     });
 }

@@ -13,6 +13,7 @@
 #include "kspfx/dialogowner.h"
 #include "kspfx/cliptext.h"
 #include "kspfx/host.h"
+#include "kspfx/settingsection.h"
 #include "ksgrid32.h"
 #include "vtmcall32.h"
 #include "vtutil/placement.h"
@@ -239,10 +240,9 @@ public:
         const int load = store.getInt("LoadInteractively", 1);
         m_loadAsTemplate = load == 0 ? false : true;
         char name[260] = "";
-        if (SettingHandle* h = OpenSetting(m_task.MainWindow(), 1, kRead)) {
-            GetSettingString(kSection, "OutputFileName", "", name, sizeof name, h);
-            CloseSetting(h);
-        }
+        if (const pfx::SettingsSection settings(m_task.MainWindow(), kSection, pfx::SettingsSection::kRead);
+            settings.handle())
+            GetSettingString(kSection, "OutputFileName", "", name, sizeof name, settings.handle());
         m_fileName.assign(name, strnlen(name, sizeof name));
     }
     // Only once the page's window was made: until then the user changed
@@ -254,10 +254,9 @@ public:
         store.setInt("OutputData", m_data);
         store.setInt("OutputDest", m_dest);
         store.setInt("LoadInteractively", m_loadAsTemplate ? 1 : 0);
-        if (SettingHandle* h = OpenSetting(m_task.MainWindow(), 1, kWrite)) {
-            SetSettingString(kSection, "OutputFileName", m_fileName.substr(0, 259).c_str(), h);
-            CloseSetting(h);
-        }
+        if (const pfx::SettingsSection settings(m_task.MainWindow(), kSection, pfx::SettingsSection::kWrite);
+            settings.handle())
+            SetSettingString(kSection, "OutputFileName", m_fileName.substr(0, 259).c_str(), settings.handle());
     }
 
     int OutputData() const override { return m_data; }
@@ -267,9 +266,6 @@ public:
     int LastFileError() const override { return m_fileError; }
 
 private:
-    static constexpr REGSAM kRead = 0x20019;
-    static constexpr REGSAM kWrite = 0x20006;
-
     void enable(int id, bool on) { EnableWindow(GetDlgItem(m_window, id), on ? TRUE : FALSE); }
     bool checked(int id) const { return IsDlgButtonChecked(m_window, id) == BST_CHECKED; }
 

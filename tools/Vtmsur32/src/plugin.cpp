@@ -11,6 +11,7 @@
 #include "opxcal.h"
 #include "vtproto/appmsg.h"
 #include "vtproto/toolproto.h"
+#include "kspfx/settingsection.h"
 #include "vtutil/settings.h"
 
 #include <vtsys/winuser.h>
@@ -25,37 +26,31 @@ namespace vtmsur {
 
 namespace {
 
-constexpr REGSAM kReadAccess = 0x20019;
-constexpr REGSAM kWriteAccess = 0x20006;
-
 // The settings section, open for one read or write.
 class Store : public PageStore {
 public:
     Store(HWND mainWindow, REGSAM access)
-        : m_handle(OpenSetting(mainWindow, 1, access))
+        : m_settings(mainWindow, kSection, access)
     {
     }
-    ~Store() override { CloseSetting(m_handle); }
-    Store(const Store&) = delete;
-    Store& operator=(const Store&) = delete;
 
-    int getInt(const char* key, int fallback) const override
-    {
-        return GetSettingInt(kSection, key, fallback, m_handle);
-    }
+    int getInt(const char* key, int fallback) const override { return m_settings.get(key, fallback); }
     double getDouble(const char* key, double fallback) const override
     {
-        return GetSettingDouble(kSection, key, fallback, m_handle);
+        return GetSettingDouble(kSection, key, fallback, m_settings.handle());
     }
-    void setInt(const char* key, int value) override { SetSettingInt(kSection, key, value, m_handle); }
-    void setDouble(const char* key, double value) override { SetSettingDouble(kSection, key, value, m_handle); }
+    void setInt(const char* key, int value) override { m_settings.set(key, value); }
+    void setDouble(const char* key, double value) override
+    {
+        SetSettingDouble(kSection, key, value, m_settings.handle());
+    }
     bool getBinary(const char* key, void* buffer, size_t size) const override
     {
         // Asked for one byte more: a longer value does not fit and is not
         // taken for one of the size wanted.
         std::vector<unsigned char> bytes(size + 1);
-        const DWORD got
-            = GetSettingBinary(kSection, key, bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, 0, m_handle);
+        const DWORD got = GetSettingBinary(
+            kSection, key, bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, 0, m_settings.handle());
         if (got != size)
             return false;
         std::memcpy(buffer, bytes.data(), size);
@@ -63,29 +58,30 @@ public:
     }
     void setBinary(const char* key, const void* bytes, size_t size) override
     {
-        SetSettingBinary(kSection, key, bytes, static_cast<DWORD>(size), m_handle);
+        SetSettingBinary(kSection, key, bytes, static_cast<DWORD>(size), m_settings.handle());
     }
 
 private:
-    SettingHandle* m_handle;
+    pfx::SettingsSection m_settings;
 };
 
 } // namespace
 
 std::unique_ptr<PageStore> OpenPageStore(HWND mainWindow, bool write)
 {
-    return std::unique_ptr<PageStore>(new (std::nothrow) Store(mainWindow, write ? kWriteAccess : kReadAccess));
+    return std::unique_ptr<PageStore>(
+        new (std::nothrow) Store(mainWindow, write ? pfx::SettingsSection::kWrite : pfx::SettingsSection::kRead));
 }
 
 void LoadToolOptions(HWND mainWindow, MeasurementOptions& options)
 {
-    const Store store(mainWindow, kReadAccess);
+    const Store store(mainWindow, pfx::SettingsSection::kRead);
     options = LoadOptions(store);
 }
 
 void SaveToolOptions(HWND mainWindow, const MeasurementOptions& options, bool optionsPageMade)
 {
-    Store store(mainWindow, kWriteAccess);
+    Store store(mainWindow, pfx::SettingsSection::kWrite);
     SaveOptions(options, store);
     SaveDisplayOptions(options, store, optionsPageMade);
 }

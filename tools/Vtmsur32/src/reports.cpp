@@ -109,12 +109,6 @@ template<size_t N> int itemOf(const RptObjRequest& request, const ItemText (&ite
     return -1;
 }
 
-// A new block holding the text and two zero bytes; null when none can be had.
-HGLOBAL textBlock(const std::string& text)
-{
-    return KsTextBlock(text.data(), static_cast<DWORD>(text.size()), GMEM_DDESHARE | GMEM_ZEROINIT | GMEM_MOVEABLE, 2);
-}
-
 HGLOBAL available(bool yes)
 {
     return yes ? reinterpret_cast<HGLOBAL>(static_cast<intptr_t>(1)) : nullptr;
@@ -279,11 +273,11 @@ HGLOBAL AnswerMeasurementReport(const RptObjRequest* request)
     if (request->request == RPTREQ_AVAILABLE)
         return available(has);
     if (request->format == CF_TEXT)
-        return textBlock(request->requestedName);
+        return pfx::ReportTextBlock(request->requestedName);
     if (!has)
         return nullptr;
     const std::string text = tableText(*task, item);
-    return text.empty() ? nullptr : textBlock(text);
+    return text.empty() ? nullptr : pfx::ReportTextBlock(text);
 }
 
 std::string DistanceReportText(const std::string& requested, const DistanceList& list)
@@ -330,9 +324,9 @@ HGLOBAL AnswerDistanceReport(const RptObjRequest* request, const DistanceList* l
     if (request->request == RPTREQ_AVAILABLE)
         return available(has);
     if (request->format == CF_TEXT)
-        return textBlock(request->requestedName);
+        return pfx::ReportTextBlock(request->requestedName);
     const std::string text = DistanceReportText(request->requestedName, *list);
-    return text.empty() ? nullptr : textBlock(text);
+    return text.empty() ? nullptr : pfx::ReportTextBlock(text);
 }
 
 bool RegisterDistanceReport()

@@ -70,8 +70,6 @@ HGRPLOT AddCurve(HGRGRAPH graph, const char* name, COLORREF colour, int32_t user
 // A curve of `graph` with the record `record`, drawn from `data`.
 HGRPLOT AddCurveFrom(HGRGRAPH graph, const GrPlot& record, GrPlotProc data);
 
-// `text` into the fixed block `to` of `size` bytes, cut to fit, ended.
-void CopyText(char* to, size_t size, const std::string& text);
 void SetCurveName(uint32_t curve, const char* name);
 std::string CurveName(HGRPLOT curve);
 // The curve's first user word (its channel, or the tool's own mark).

@@ -1,6 +1,6 @@
 // The menu parts every graph window has alike: the colour popup (the
-// colour models, the channels shown, the curve order) and its channel
-// items named after the curves.
+// colour models, the channels shown, the curve order), its channel items
+// named after the curves, and the data transfer's option items.
 #ifndef GRAPHWIN_MENUS_H
 #define GRAPHWIN_MENUS_H
 
@@ -16,6 +16,22 @@ HMENU AppendColourMenu(HMENU bar, UINT firstModel, UINT firstChannel, UINT order
 // A channel item named `name` (unless it is empty) with its grey state
 // kept, and checked while the channel is shown.
 void ShowChannelItem(HMENU menu, UINT id, const std::string& name, bool shown);
+
+// The data transfer's option items of the file menu, each standing for one
+// output flag: the header, the X axis, the statistics, the legend and (the
+// profile's) the coordinates.
+enum TransferOption : UINT {
+    kHeaderOption = 514,
+    kXAxisOption = 515,
+    kStatsOption = 516,
+    kLegendOption = 517,
+    kCoordsOption = 518,
+};
+// The output flag of option item `id`; 0 for an item that is none.
+WORD TransferOptionFlag(UINT id);
+// The option items from kHeaderOption to `last` checked where `bits` has
+// their flags.
+void MarkTransferOptions(HMENU menu, WORD bits, UINT last);
 
 } // namespace graphwin
 

@@ -15,6 +15,7 @@
 #ifndef GRAPHWIN_ORDERDLG_H
 #define GRAPHWIN_ORDERDLG_H
 
+#include "kspfx/dialogowner.h"
 #include "vtutil/placement.h"
 
 #include <vtsys/winctrl.h>
@@ -35,7 +36,7 @@ void MoveListEntry(HWND dialog, int list, int forward, int back, int by);
 template<typename Order> INT_PTR CurveOrderProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     using Record = typename Order::Record;
-    auto* w = reinterpret_cast<Record*>(GetWindowLongPtr(dialog, DWLP_USER));
+    auto* w = pfx::dialogOwner<Record>(dialog, message, lParam, DWLP_USER);
     const auto disableButtons = [dialog] {
         EnableWindow(GetDlgItem(dialog, Order::kForward), FALSE);
         EnableWindow(GetDlgItem(dialog, Order::kBack), FALSE);
@@ -44,8 +45,6 @@ template<typename Order> INT_PTR CurveOrderProcedure(HWND dialog, UINT message, 
         = [&] { SaveWindowPlacement(dialog, w ? w->mainWindow : nullptr, Order::kSection, "OrderWinPos"); };
     switch (message) {
     case WM_INITDIALOG:
-        SetWindowLongPtr(dialog, DWLP_USER, lParam);
-        w = reinterpret_cast<Record*>(lParam);
         if (w)
             for (const std::string& name : Order::names(*w))
                 SendDlgItemMessage(dialog, Order::kList, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));

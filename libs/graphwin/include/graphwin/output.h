@@ -10,6 +10,7 @@
 
 #include <vtsys/windows.h>
 
+#include <initializer_list>
 #include <string>
 
 namespace graphwin {
@@ -43,6 +44,8 @@ std::string Printed(const char* format, ...) __attribute__((format(printf, 1, 2)
 // ftoa's nine significant digits (`commaFlag` 0x800 for the decimal
 // comma) right-aligned in 11 characters.
 std::string FileNumber(double value, WORD commaFlag);
+// A line of such numbers, a tab between two, ended by CR LF.
+std::string NumberLine(std::initializer_list<double> values, WORD commaFlag);
 
 // The calibrations the output names: the image's spatial and intensity
 // calibration where the record has them switched on (0 where off or
@@ -61,10 +64,14 @@ std::string IntensityUnit(OPXCAL intensity, const char* fallback);
 std::string HeaderLines(HWND mainWindow, HWND imageWindow, const OutputCalibration& calibration);
 
 // `text` into `file` whole, after its old content and a blank line pair
-// when appending to a file that exists (through a temporary file renamed
-// over it, so a failed write leaves the old file as it was); false when it
-// cannot be written.
-bool WriteWhole(const std::string& file, bool append, const std::string& text);
+// when `flags` has kAppend and the file exists (through a temporary file
+// renamed over it, so a failed write leaves the old file as it was): 0, or
+// kFileError when it cannot be written.
+int WriteOutputFile(const std::string& file, unsigned flags, const std::string& text);
+
+// `text` onto the clipboard; false when there is nothing to put there (the
+// clipboard keeps what it held) or the clipboard could not be had.
+bool CopyOutputText(HWND mainWindow, const std::string& text);
 
 // The clipboard's text sent to the spreadsheet program (the grid library's
 // transfer); false when no program took it.

@@ -4,6 +4,7 @@
 #ifndef GRAPHWIN_REPORT_H
 #define GRAPHWIN_REPORT_H
 
+#include "kspfx/reportobject.h"
 #include "vtrpt32.h"
 
 #include <vtsys/winbase.h>
@@ -19,14 +20,14 @@ public:
     // handle means the object is registered, so that a registration the
     // interface refused (or could not take) is tried again at the tool's
     // next start.
+    // The object is given back when the library goes (its handler goes
+    // with it).
     void registerItem(
         HWND mainWindow, const char* name, const char* menuText, const char* title, RptObjHandlerProc handler);
-    // Given back when the library goes (its handler goes with it).
-    void unregister();
-    LONG handle() const { return m_handle; }
+    LONG handle() const { return m_object.handle; }
 
 private:
-    LONG m_handle = 0;
+    pfx::ReportObject m_object;
 };
 
 // `text` in a global block, as the report interface takes text.

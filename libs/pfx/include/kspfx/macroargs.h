@@ -1,6 +1,7 @@
 // A macro command's arguments beyond the dispatch's typed readers: an
-// argument's whole value (an output variable's address), and an answer
-// written into the output variable of an argument when it has room.
+// argument's whole value (an output variable's address), an answer
+// written into the output variable of an argument when it has room, and
+// the command's name for what is said of it.
 #ifndef KSPFX_MACROARGS_H
 #define KSPFX_MACROARGS_H
 
@@ -8,6 +9,7 @@
 #include "macrodispatch.h"
 #include "vtmcall32_codes.h"
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -37,6 +39,16 @@ inline bool WriteArgOutput(const MacroCall& call, int i, const void* value, size
     }
     std::memcpy(out, value, bytes);
     return true;
+}
+
+// The name of command number `command` in a tool's handler table, or
+// `fallback` for a number the table does not hold.
+template<size_t N> const char* CommandName(const MacroHandlerEntry (&table)[N], int command, const char* fallback)
+{
+    for (const MacroHandlerEntry& e : table)
+        if (static_cast<int>(e.command) == command)
+            return e.name;
+    return fallback;
 }
 
 } // namespace pfx

@@ -1,8 +1,8 @@
 // What the tools' report objects share: the fixed text fields of the
 // descriptors they register with the report interface (VTRPT32), and the
 // registered object given back when the tool's library goes, its handler
-// leaving with it.  The interface is reached by module name and is never
-// loaded for this.  Header only.
+// leaving with it, and the text block a report object's answer hands over.
+// The interface is reached by module name and is never loaded for this.
 //
 //     pfx::copyField(item.name, sizeof item.name, "GridMeas");
 //     static pfx::ReportObject object;            // lives as the library does
@@ -12,6 +12,8 @@
 
 #include "kspfx/fieldtext.h"
 #include "kspfx/host.h"
+
+#include <string_view>
 
 namespace pfx {
 
@@ -32,6 +34,11 @@ struct ReportObject {
                 drop(handle);
     }
 };
+
+// `text` as a report object's answer hands it over: a movable, shareable,
+// zero-filled block of the text and two zero bytes; null when none can be
+// had.
+VTSYS_API HGLOBAL ReportTextBlock(std::string_view text);
 
 } // namespace pfx
 

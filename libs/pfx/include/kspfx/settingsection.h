@@ -1,6 +1,7 @@
 // A tool's settings section open for one read or write: the user's
 // settings opened on construction and closed at the end of the scope, the
-// section's whole-number values read (with a fallback) or written.
+// section's whole-number values read (with a fallback) or written, and the
+// open settings for the settings library's other kinds of value.
 #ifndef KSPFX_SETTINGSECTION_H
 #define KSPFX_SETTINGSECTION_H
 
@@ -25,6 +26,10 @@ public:
 
     int get(const char* key, int fallback) const { return GetSettingInt(m_section, key, fallback, m_handle); }
     void set(const char* key, int value) const { SetSettingInt(m_section, key, value, m_handle); }
+
+    const char* section() const { return m_section; }
+    // Null when the settings could not be opened.
+    SettingHandle* handle() const { return m_handle; }
 
 private:
     const char* m_section;
