@@ -6,7 +6,7 @@
 #include "hist.h"
 
 #include "corimg.h"
-#include "kspfx/settingsection.h"
+#include "kspfx/kspfx.h"
 #include "vtproto/appmsg.h"
 #include "vtproto/apprequest.h"
 
@@ -65,22 +65,22 @@ void HistoTask::readLibrarySettings()
 {
     // Only the header, legend and X-axis bits are kept: the statistics
     // choice of the transfer does not outlive the program.
-    const pfx::SettingsSection s(MainWindow(), kSection, pfx::SettingsSection::kRead);
-    fileBits = static_cast<WORD>(s.get("SaveHeader", 0) & 0xFF00);
-    displayMode = static_cast<WORD>(s.get("Display", 2));
-    transferBits = static_cast<WORD>(s.get("DDESaveHeader", 0) & 0xFF00);
+    CkSetting s(MainWindow(), kSection);
+    fileBits = static_cast<WORD>(s.GetInt("SaveHeader", 0) & 0xFF00);
+    displayMode = static_cast<WORD>(s.GetInt("Display", 2));
+    transferBits = static_cast<WORD>(s.GetInt("DDESaveHeader", 0) & 0xFF00);
 }
 
 void HistoTask::writeSettings(const HistoWindow& w)
 {
-    const pfx::SettingsSection s(MainWindow(), kSection, pfx::SettingsSection::kWrite);
+    CkSetting s(MainWindow(), kSection);
     const HistogramRecord& r = w.histo;
-    s.set("SaveHeader", fileBits);
-    s.set("Display", displayMode);
-    s.set("DDESaveHeader", transferBits);
-    s.set("SCalib", r.spatialCalibration ? 1 : 0);
-    s.set("ICalib", r.intensityCalibration ? 1 : 0);
-    s.set("ColorMode", r.colourModel);
+    s.SetInt("SaveHeader", fileBits);
+    s.SetInt("Display", displayMode);
+    s.SetInt("DDESaveHeader", transferBits);
+    s.SetInt("SCalib", r.spatialCalibration ? 1 : 0);
+    s.SetInt("ICalib", r.intensityCalibration ? 1 : 0);
+    s.SetInt("ColorMode", r.colourModel);
 }
 
 int HistoTask::open(bool record, std::string* why)
@@ -118,10 +118,10 @@ int HistoTask::open(bool record, std::string* why)
     }
     HistogramRecord& r = w->histo;
     {
-        const pfx::SettingsSection s(mainWindow, kSection, pfx::SettingsSection::kRead);
-        r.spatialCalibration = s.get("SCalib", 1) != 0;
-        r.intensityCalibration = s.get("ICalib", 1) != 0;
-        const int model = s.get("ColorMode", kColourRgb);
+        CkSetting s(mainWindow, kSection);
+        r.spatialCalibration = s.GetInt("SCalib", 1) != 0;
+        r.intensityCalibration = s.GetInt("ICalib", 1) != 0;
+        const int model = s.GetInt("ColorMode", kColourRgb);
         r.colourModel = model >= kColourRgb && model <= kColourYiq ? model : kColourRgb;
     }
     r.displayMode = displayMode <= 2 ? static_cast<DisplayMode>(displayMode) : DisplayMode::Range;

@@ -6,7 +6,7 @@
 #include "prof.h"
 
 #include "corimg.h"
-#include "kspfx/settingsection.h"
+#include "kspfx/kspfx.h"
 #include "vtproto/appmsg.h"
 #include "vtproto/apprequest.h"
 
@@ -83,26 +83,26 @@ ProfileWindow* ProfileTask::forWindow(HWND window) const
 
 void ProfileTask::readLibrarySettings()
 {
-    const pfx::SettingsSection s(MainWindow(), kSection, pfx::SettingsSection::kRead);
-    fileBits = static_cast<WORD>(s.get("SaveHeader", 0));
-    displayMode = static_cast<WORD>(s.get("Display", 2));
-    transferBits = static_cast<WORD>(s.get("DDESaveHeader", 0));
+    CkSetting s(MainWindow(), kSection);
+    fileBits = static_cast<WORD>(s.GetInt("SaveHeader", 0));
+    displayMode = static_cast<WORD>(s.GetInt("Display", 2));
+    transferBits = static_cast<WORD>(s.GetInt("DDESaveHeader", 0));
 }
 
 void ProfileTask::writeSettings(const ProfileWindow& w)
 {
-    const pfx::SettingsSection s(MainWindow(), kSection, pfx::SettingsSection::kWrite);
+    CkSetting s(MainWindow(), kSection);
     const ProfileRecord& r = w.profile;
-    s.set("SaveHeader", fileBits);
-    s.set("Display", displayMode);
-    s.set("DDESaveHeader", transferBits);
-    s.set("ProfileType", static_cast<int>(r.geometry));
-    s.set("SCalib", r.spatialCalibration ? 1 : 0);
-    s.set("ICalib", r.intensityCalibration ? 1 : 0);
-    s.set("ProfType", static_cast<int>(r.thickType));
-    s.set("ThickFunc", static_cast<int>(r.thickFunction));
-    s.set("ColorMode", r.colourModel);
-    s.set("FullScale", w.fullScale ? 1 : 0);
+    s.SetInt("SaveHeader", fileBits);
+    s.SetInt("Display", displayMode);
+    s.SetInt("DDESaveHeader", transferBits);
+    s.SetInt("ProfileType", static_cast<int>(r.geometry));
+    s.SetInt("SCalib", r.spatialCalibration ? 1 : 0);
+    s.SetInt("ICalib", r.intensityCalibration ? 1 : 0);
+    s.SetInt("ProfType", static_cast<int>(r.thickType));
+    s.SetInt("ThickFunc", static_cast<int>(r.thickFunction));
+    s.SetInt("ColorMode", r.colourModel);
+    s.SetInt("FullScale", w.fullScale ? 1 : 0);
 }
 
 int ProfileTask::open(bool record, std::string* why)
@@ -137,18 +137,18 @@ int ProfileTask::open(bool record, std::string* why)
     w->displayMode = displayMode;
     ProfileRecord& r = w->profile;
     {
-        const pfx::SettingsSection s(mainWindow, kSection, pfx::SettingsSection::kRead);
-        const int geometry = s.get("ProfileType", static_cast<int>(ProfileGeometry::Line));
+        CkSetting s(mainWindow, kSection);
+        const int geometry = s.GetInt("ProfileType", static_cast<int>(ProfileGeometry::Line));
         r.geometry = geometry == static_cast<int>(ProfileGeometry::Circle) ? ProfileGeometry::Circle
             : geometry == static_cast<int>(ProfileGeometry::FreeForm)      ? ProfileGeometry::FreeForm
                                                                            : ProfileGeometry::Line;
-        r.spatialCalibration = s.get("SCalib", 1) != 0;
-        r.intensityCalibration = s.get("ICalib", 1) != 0;
-        const int thick = s.get("ProfType", 0);
+        r.spatialCalibration = s.GetInt("SCalib", 1) != 0;
+        r.intensityCalibration = s.GetInt("ICalib", 1) != 0;
+        const int thick = s.GetInt("ProfType", 0);
         r.thickType = thick == 1 ? ThickType::Horizontal : thick == 2 ? ThickType::Vertical : ThickType::Normal;
-        r.thickFunction = s.get("ThickFunc", 3) == 4 ? ThickFunction::StdDev : ThickFunction::Average;
-        r.colourModel = s.get("ColorMode", 0);
-        w->fullScale = s.get("FullScale", 0) != 0;
+        r.thickFunction = s.GetInt("ThickFunc", 3) == 4 ? ThickFunction::StdDev : ThickFunction::Average;
+        r.colourModel = s.GetInt("ColorMode", 0);
+        w->fullScale = s.GetInt("FullScale", 0) != 0;
     }
     if (const ProfileFault f = SetProfileImage(r, image); f != ProfileFault::None) {
         delete w;

@@ -13,7 +13,6 @@
 #include "kspfx/dialogowner.h"
 #include "kspfx/cliptext.h"
 #include "kspfx/host.h"
-#include "kspfx/settingsection.h"
 #include "ksgrid32.h"
 #include "vtmcall32.h"
 #include "vtutil/placement.h"
@@ -239,11 +238,7 @@ public:
         m_dest = dest >= kOutClipboard && dest <= kOutWindow ? dest : kOutWindow;
         const int load = store.getInt("LoadInteractively", 1);
         m_loadAsTemplate = load == 0 ? false : true;
-        char name[260] = "";
-        if (const pfx::SettingsSection settings(m_task.MainWindow(), kSection, pfx::SettingsSection::kRead);
-            settings.handle())
-            GetSettingString(kSection, "OutputFileName", "", name, sizeof name, settings.handle());
-        m_fileName.assign(name, strnlen(name, sizeof name));
+        m_fileName = CkSetting(m_task.MainWindow(), kSection).GetString("OutputFileName", "").substr(0, 259);
     }
     // Only once the page's window was made: until then the user changed
     // nothing of it.
@@ -254,9 +249,7 @@ public:
         store.setInt("OutputData", m_data);
         store.setInt("OutputDest", m_dest);
         store.setInt("LoadInteractively", m_loadAsTemplate ? 1 : 0);
-        if (const pfx::SettingsSection settings(m_task.MainWindow(), kSection, pfx::SettingsSection::kWrite);
-            settings.handle())
-            SetSettingString(kSection, "OutputFileName", m_fileName.substr(0, 259).c_str(), settings.handle());
+        CkSetting(m_task.MainWindow(), kSection).SetString("OutputFileName", m_fileName.substr(0, 259).c_str());
     }
 
     int OutputData() const override { return m_data; }

@@ -11,7 +11,6 @@
 #include "opxcal.h"
 #include "vtproto/appmsg.h"
 #include "vtproto/toolproto.h"
-#include "kspfx/settingsection.h"
 #include "vtutil/settings.h"
 
 #include <vtsys/winuser.h>
@@ -29,59 +28,45 @@ namespace {
 // The settings section, open for one read or write.
 class Store : public PageStore {
 public:
-    Store(HWND mainWindow, REGSAM access)
-        : m_settings(mainWindow, kSection, access)
+    explicit Store(HWND mainWindow)
+        : m_settings(mainWindow, kSection)
     {
     }
 
-    int getInt(const char* key, int fallback) const override { return m_settings.get(key, fallback); }
-    double getDouble(const char* key, double fallback) const override
-    {
-        return GetSettingDouble(kSection, key, fallback, m_settings.handle());
-    }
-    void setInt(const char* key, int value) override { m_settings.set(key, value); }
-    void setDouble(const char* key, double value) override
-    {
-        SetSettingDouble(kSection, key, value, m_settings.handle());
-    }
+    int getInt(const char* key, int fallback) const override { return m_settings.GetInt(key, fallback); }
+    double getDouble(const char* key, double fallback) const override { return m_settings.GetDouble(key, fallback); }
+    void setInt(const char* key, int value) override { m_settings.SetInt(key, value); }
+    void setDouble(const char* key, double value) override { m_settings.SetDouble(key, value); }
+    // A longer value does not fit and is not taken for one of the size wanted.
     bool getBinary(const char* key, void* buffer, size_t size) const override
     {
-        // Asked for one byte more: a longer value does not fit and is not
-        // taken for one of the size wanted.
-        std::vector<unsigned char> bytes(size + 1);
-        const DWORD got = GetSettingBinary(
-            kSection, key, bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, 0, m_settings.handle());
-        if (got != size)
-            return false;
-        std::memcpy(buffer, bytes.data(), size);
-        return true;
+        return m_settings.GetBinary(key, buffer, static_cast<DWORD>(size)) == size;
     }
     void setBinary(const char* key, const void* bytes, size_t size) override
     {
-        SetSettingBinary(kSection, key, bytes, static_cast<DWORD>(size), m_settings.handle());
+        m_settings.SetBinary(key, bytes, static_cast<DWORD>(size));
     }
 
 private:
-    pfx::SettingsSection m_settings;
+    CkSetting m_settings;
 };
 
 } // namespace
 
-std::unique_ptr<PageStore> OpenPageStore(HWND mainWindow, bool write)
+std::unique_ptr<PageStore> OpenPageStore(HWND mainWindow, bool /*write*/)
 {
-    return std::unique_ptr<PageStore>(
-        new (std::nothrow) Store(mainWindow, write ? pfx::SettingsSection::kWrite : pfx::SettingsSection::kRead));
+    return std::unique_ptr<PageStore>(new (std::nothrow) Store(mainWindow));
 }
 
 void LoadToolOptions(HWND mainWindow, MeasurementOptions& options)
 {
-    const Store store(mainWindow, pfx::SettingsSection::kRead);
+    const Store store(mainWindow);
     options = LoadOptions(store);
 }
 
 void SaveToolOptions(HWND mainWindow, const MeasurementOptions& options, bool optionsPageMade)
 {
-    Store store(mainWindow, pfx::SettingsSection::kWrite);
+    Store store(mainWindow);
     SaveOptions(options, store);
     SaveDisplayOptions(options, store, optionsPageMade);
 }
