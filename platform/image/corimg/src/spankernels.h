@@ -92,6 +92,8 @@ CORIMG_SPAN_INLINE void f32(const uint8_t* p, size_t n, float& lo, float& hi, bo
 // The copy without a cache bypass, for a build without vector registers.
 CORIMG_SPAN_INLINE void copy(uint8_t* dst, const uint8_t* src, size_t n, int sample, uint32_t& lo, uint32_t& hi)
 {
+    if (n == 0)
+        return;
     std::memcpy(dst, src, n);
     if (sample == 1)
         u8(dst, n, lo, hi);

@@ -155,6 +155,8 @@ CORIMG_SPANVEC_INLINE void streamCopy(uint8_t* dst, const uint8_t* src, size_t n
 template<class V>
 CORIMG_SPANVEC_INLINE void copy(uint8_t* dst, const uint8_t* src, size_t n, int sample, uint32_t& lo, uint32_t& hi)
 {
+    if (n == 0)
+        return;
     constexpr size_t W = sizeof(typename V::Raw), step = 4 * W;
     const size_t misaligned = reinterpret_cast<uintptr_t>(dst) & (W - 1);
     const size_t head = misaligned ? (W - misaligned < n ? W - misaligned : n) : 0;
