@@ -107,26 +107,18 @@ CORIMG_SPANVEC_INLINE void streamCopy(uint8_t* dst, const uint8_t* src, size_t n
 {
     using Raw = typename V::Raw;
     constexpr size_t W = sizeof(Raw);
-    if constexpr (Sample == 0) {
-        for (size_t i = 0; i < n; i += 4 * W) {
-            const uint8_t* q = src + i;
-            const Raw a = V::loadRaw(q), b = V::loadRaw(q + W), c = V::loadRaw(q + 2 * W), d = V::loadRaw(q + 3 * W);
-            V::stream(dst + i, a);
-            V::stream(dst + i + W, b);
-            V::stream(dst + i + 2 * W, c);
-            V::stream(dst + i + 3 * W, d);
-        }
-    } else {
-        using L = std::conditional_t<Sample == 1, typename V::Bytes, typename V::Words>;
-        using Reg = typename L::Reg;
-        Reg l = L::lowStart(), h = L::highStart();
-        for (size_t i = 0; i < n; i += 4 * W) {
-            const uint8_t* q = src + i;
-            const Raw a = V::loadRaw(q), b = V::loadRaw(q + W), c = V::loadRaw(q + 2 * W), d = V::loadRaw(q + 3 * W);
-            V::stream(dst + i, a);
-            V::stream(dst + i + W, b);
-            V::stream(dst + i + 2 * W, c);
-            V::stream(dst + i + 3 * W, d);
+    // Without a span (Sample 0) the registers below go unused.
+    using L = std::conditional_t<Sample == 2, typename V::Words, typename V::Bytes>;
+    using Reg = typename L::Reg;
+    [[maybe_unused]] Reg l = L::lowStart(), h = L::highStart();
+    for (size_t i = 0; i < n; i += 4 * W) {
+        const uint8_t* q = src + i;
+        const Raw a = V::loadRaw(q), b = V::loadRaw(q + W), c = V::loadRaw(q + 2 * W), d = V::loadRaw(q + 3 * W);
+        V::stream(dst + i, a);
+        V::stream(dst + i + W, b);
+        V::stream(dst + i + 2 * W, c);
+        V::stream(dst + i + 3 * W, d);
+        if constexpr (Sample != 0) {
             Reg sa, sb, sc, sd;
             if constexpr (Shift == 0) {
                 sa = L::of(a);
@@ -142,6 +134,8 @@ CORIMG_SPANVEC_INLINE void streamCopy(uint8_t* dst, const uint8_t* src, size_t n
             l = L::min(l, L::min(L::min(sa, sb), L::min(sc, sd)));
             h = L::max(h, L::max(L::max(sa, sb), L::max(sc, sd)));
         }
+    }
+    if constexpr (Sample != 0) {
         if (n == 0)
             return;
         const uint32_t low = L::lowest(l), high = L::highest(h);
