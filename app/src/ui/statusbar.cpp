@@ -436,7 +436,7 @@ bool registerClasses()
 // The width of a text in the bar's font.  A memory DC measures it: the
 // font's widths are the same on every device of the screen, and the bar's
 // own pixels are made only when it is painted.
-int textWidth(HWND, const std::string& text)
+int textWidth(const std::string& text)
 {
     HDC dc = CreateCompatibleDC(nullptr);
     if (!dc)
@@ -455,7 +455,7 @@ HWND addControl(HWND bar, HWND owner, int controlId, int states, int top, bool g
     if (static_cast<int>(barState().controls.size()) >= STATUS_MAX_CONTROLS)
         return nullptr;
     if (barState().pane0MinWidth < 0)
-        barState().pane0MinWidth = textWidth(bar, vtstatus::appText(30190)) + 20;
+        barState().pane0MinWidth = textWidth(vtstatus::appText(30190)) + 20;
     const int left = barState().controls.empty() ? barState().frameBorder : barState().controls.back().right;
     StatusBarControl c;
     c.owner = owner;
@@ -635,7 +635,7 @@ void InitStatusLayout()
         CloseRootKey(root);
     }
 
-    barState().digitWidth = std::max(1, textWidth(bar, "4"));
+    barState().digitWidth = std::max(1, textWidth("4"));
     const ProgramSettings& s = programSettings();
     const int32_t shown[7] = {1, s.prfShowCurPos, s.prfShowPixVal, s.prfShowFrameExt, s.prfShowFrameDim,
         s.prfShowICalUnit, s.prfShowSCalUnit};
@@ -699,7 +699,7 @@ void SetStatusText(int slot, const char* text)
     if (slot >= 1 && slot <= 6 && !pane.text.empty() && barState().interaction < 11) {
         if (pane.measuredWidth < 0 || pane.measuredText != pane.text) {
             pane.measuredText = pane.text;
-            pane.measuredWidth = textWidth(bar, pane.text);
+            pane.measuredWidth = textWidth(pane.text);
         }
         const int needed = pane.measuredWidth + 6;
         if (needed > pane.width) {
