@@ -1218,7 +1218,7 @@ void MeasurementDialog::ShowPage(int page, bool refresh)
     if (tab >= 0 && static_cast<int>(SendMessage(item(kIdTabs), TCM_GETCURSEL, 0, 0)) != tab)
         SendMessage(item(kIdTabs), TCM_SETCURSEL, static_cast<WPARAM>(tab), 0);
     RefreshButtons();
-    if (auto store = OpenPageStore(t.MainWindow(), true))
+    if (auto store = OpenPageStore(t.MainWindow()))
         store->setInt("CurrentPage", page);
 }
 
@@ -1669,7 +1669,7 @@ void WindowOptionsChanged(MeasurementTask& task)
 
 void LoadWindowSettings(MeasurementTask& task, ToolState& s)
 {
-    const auto store = OpenPageStore(task.MainWindow(), false);
+    const auto store = OpenPageStore(task.MainWindow());
     if (!store)
         return;
     const WindowSettings w = ReadWindowSettings(*store);
@@ -1692,7 +1692,7 @@ void SaveWindowSettings(MeasurementTask& task)
     ToolState* s = task.state(false);
     if (!s)
         return;
-    const auto store = OpenPageStore(task.MainWindow(), true);
+    const auto store = OpenPageStore(task.MainWindow());
     if (!store)
         return;
     if (WindowParts* parts = s->window.get())

@@ -86,8 +86,8 @@ int PageInLayout(int page, bool advanced);
 void LoadWindowSettings(MeasurementTask& task, ToolState& state);
 void SaveWindowSettings(MeasurementTask& task);
 
-// The settings section open for one read or write (plugin.cpp).
-std::unique_ptr<PageStore> OpenPageStore(HWND mainWindow, bool write);
+// The tool's settings section, open for reads and writes (plugin.cpp).
+std::unique_ptr<PageStore> OpenPageStore(HWND mainWindow);
 
 // ---- The tabs ---------------------------------------------------------------------------
 

@@ -25,7 +25,7 @@ namespace vtmsur {
 
 namespace {
 
-// The settings section, open for one read or write.
+// The tool's settings section, open while the store lives.
 class Store : public PageStore {
 public:
     explicit Store(HWND mainWindow)
@@ -53,7 +53,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<PageStore> OpenPageStore(HWND mainWindow, bool /*write*/)
+std::unique_ptr<PageStore> OpenPageStore(HWND mainWindow)
 {
     return std::unique_ptr<PageStore>(new (std::nothrow) Store(mainWindow));
 }

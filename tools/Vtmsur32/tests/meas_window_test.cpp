@@ -218,10 +218,10 @@ protected:
         meastest::MeasurementTools::TearDown();
     }
     // The settings as a test stores them before the tool starts.
-    void store(const char* key, int value) const { vtmsur::OpenPageStore(frame, true)->setInt(key, value); }
+    void store(const char* key, int value) const { vtmsur::OpenPageStore(frame)->setInt(key, value); }
     void storeBytes(const char* key, const void* bytes, size_t size) const
     {
-        vtmsur::OpenPageStore(frame, true)->setBinary(key, bytes, size);
+        vtmsur::OpenPageStore(frame)->setBinary(key, bytes, size);
     }
     // The tool shown from its menu.
     vtmsur::MeasurementDialog* showTool()
@@ -370,7 +370,7 @@ TEST_F(MeasurementWindow, TabsSwitchPagesAndRecordWhatTheyShow)
         clickTab(c.tab);
         EXPECT_EQ(vtmsur::WindowOf(*task)->CurrentPage(), c.page);
         EXPECT_EQ(takeStatements(), (std::vector<std::string> {c.statement}));
-        EXPECT_EQ(vtmsur::OpenPageStore(frame, false)->getInt("CurrentPage", -1), c.page);
+        EXPECT_EQ(vtmsur::OpenPageStore(frame)->getInt("CurrentPage", -1), c.page);
     }
     // The input and output page shows its output button ("出力する").
     clickTab(2);
@@ -708,7 +708,7 @@ TEST_F(MeasurementWindow, TheCheckBoxesAndTheUpdateButtonSetAndRecord)
     EXPECT_EQ(takeStatements(), (std::vector<std::string> {"VtMeasUpdate()"}));
     // Kept for the next showing: auto add off.
     vtmsur::tool().dropTask();
-    EXPECT_EQ(vtmsur::OpenPageStore(frame, false)->getInt("AutoAdd", -1), 0);
+    EXPECT_EQ(vtmsur::OpenPageStore(frame)->getInt("AutoAdd", -1), 0);
 }
 
 // ---- From BASIC, headless ----
