@@ -66,7 +66,8 @@ TEST(Recovery, ModifiedDocumentsAreSavedUnderTheirTitlesAndTheFolderIsNamed)
     EXPECT_TRUE(allSaved);
     ASSERT_FALSE(folder.empty());
     EXPECT_EQ(folder.rfind(RecoveryBaseFolder(), 0), 0u);
-    EXPECT_EQ(RecoveryBaseFolder().rfind(std::getenv("XDG_DATA_HOME"), 0), 0u);
+    EXPECT_EQ(RecoveryBaseFolder().rfind(std::getenv("XDG_DATA_HOME"), 0), 0u)
+        << RecoveryBaseFolder() << " is not under " << std::getenv("XDG_DATA_HOME");
     EXPECT_NE(err.find(folder), std::string::npos);
     struct stat st { };
     for (const char* name : {"cells.tif", "cells (2).tif", "New 1.tif", "_escape_x.tif"})

@@ -364,6 +364,9 @@ TEST(UserDataFolder, aSiteSettingsFolderIsWhereTheFrameKeepsUserFiles)
     programSettings() = ProgramSettings {};
     SetUserDataFolder(GetDefaultDataFolder());
     ResolveProgramPaths(testBinaryFolder());
+    // The frame pointed the settings at this site's profile: a later read
+    // must not take the site's folder.
+    preferenceEnvironment().iniPath = GetSiteProfilePath();
 }
 
 } // namespace
