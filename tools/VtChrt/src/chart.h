@@ -561,7 +561,7 @@ private:
     void sendSelection(const std::vector<ChartSeriesRef>& refs, const std::vector<std::vector<int>>& lists);
     bool m_saidCut = false;
     MouseState m_mouse;
-    void onCommand(int id, int code);
+    void onBoxCommand(int id, int code);
     void onValueBox();
     void onLabelBox();
     void onBinsEdit();

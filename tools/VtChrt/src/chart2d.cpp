@@ -412,7 +412,7 @@ void DChart2D::copyChart()
     Record(format("VtChrt2DGraphToClipboard(%d)", chartId));
 }
 
-void DChart2D::onCommand(int id, int code)
+void DChart2D::onBoxCommand(int id, int code)
 {
     if (id == kValueBox && code == CBN_SELCHANGE)
         onValueBox();
@@ -471,7 +471,7 @@ LRESULT DChart2D::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         const int command = LOWORD(wParam), code = HIWORD(wParam);
         if (command == kValueBox || command == kLabelBox || command == kBinsEdit) {
             if (!m_writing)
-                onCommand(command, code);
+                onBoxCommand(command, code);
             return 0;
         }
         // The chart-type menu's items: Plot 2D 40016, Area 2D 40015, Bar 2D
