@@ -375,6 +375,17 @@ ER Compiler::compile(Expr* e, int dst)
             above = fs->nactive;
         }
         ER l = compile(spine.back()->a.get(), -1);
+        // the register of a step whose right side is a constant in the
+        // instruction; the top step keeps what lies below its target
+        auto constantStep = [&](size_t i, int d, int line) {
+            if (i == 0 && d >= 0)
+                fs->nactive = std::max(save, d + 1);
+            else if (i == 0)
+                fs->nactive = std::max(fs->nactive, save);
+            int o = d >= 0 ? d : alloc();
+            m_line = line;
+            return o;
+        };
         for (size_t i = spine.size(); i-- > 0;) {
             Expr* n = spine[i];
             int d = i == 0 ? dst : slot + int(i % 2);
@@ -383,12 +394,7 @@ ER Compiler::compile(Expr* e, int dst)
                 && (l.t == T_LONG || (l.t == T_INT && n->b->suffix != '&')) && n->b->ival >= -32767
                 && n->b->ival <= 32767) {
                 int32_t k = int32_t(n->op == TK_PLUS ? n->b->ival : -n->b->ival);
-                if (i == 0 && d >= 0)
-                    fs->nactive = std::max(save, d + 1);
-                else if (i == 0)
-                    fs->nactive = std::max(fs->nactive, save);
-                int o = d >= 0 ? d : alloc();
-                m_line = n->line;
+                int o = constantStep(i, d, n->line);
                 emit(l.t == T_LONG ? OP_ADDI_L : OP_ADDI_I, o, l.reg, k);
                 l = {o, l.t};
             } else if ((n->op == TK_STAR || n->op == TK_MOD) && n->b->kind == E_INT && !n->b->paren && l.t == T_LONG
@@ -396,12 +402,7 @@ ER Compiler::compile(Expr* e, int dst)
                 && (n->op == TK_STAR || (n->b->ival != 0 && n->b->ival != -1))) {
                 // a Long times or Mod a constant: the constant goes in the
                 // instruction (Mod 0 and Mod -1 keep their own instruction)
-                if (i == 0 && d >= 0)
-                    fs->nactive = std::max(save, d + 1);
-                else if (i == 0)
-                    fs->nactive = std::max(fs->nactive, save);
-                int o = d >= 0 ? d : alloc();
-                m_line = n->line;
+                int o = constantStep(i, d, n->line);
                 emit(n->op == TK_STAR ? OP_MULI_L : OP_MODI_L, o, l.reg, int32_t(n->b->ival));
                 l = {o, T_LONG};
             } else {
