@@ -375,6 +375,17 @@ ER Compiler::compile(Expr* e, int dst)
             above = fs->nactive;
         }
         ER l = compile(spine.back()->a.get(), -1);
+        // the register of a step whose right side is a constant in the
+        // instruction; the top step keeps what lies below its target
+        auto constantStep = [&](size_t i, int d, int line) {
+            if (i == 0 && d >= 0)
+                fs->nactive = std::max(save, d + 1);
+            else if (i == 0)
+                fs->nactive = std::max(fs->nactive, save);
+            int o = d >= 0 ? d : alloc();
+            m_line = line;
+            return o;
+        };
         for (size_t i = spine.size(); i-- > 0;) {
             Expr* n = spine[i];
             int d = i == 0 ? dst : slot + int(i % 2);
@@ -383,12 +394,7 @@ ER Compiler::compile(Expr* e, int dst)
                 && (l.t == T_LONG || (l.t == T_INT && n->b->suffix != '&')) && n->b->ival >= -32767
                 && n->b->ival <= 32767) {
                 int32_t k = int32_t(n->op == TK_PLUS ? n->b->ival : -n->b->ival);
-                if (i == 0 && d >= 0)
-                    fs->nactive = std::max(save, d + 1);
-                else if (i == 0)
-                    fs->nactive = std::max(fs->nactive, save);
-                int o = d >= 0 ? d : alloc();
-                m_line = n->line;
+                int o = constantStep(i, d, n->line);
                 emit(l.t == T_LONG ? OP_ADDI_L : OP_ADDI_I, o, l.reg, k);
                 l = {o, l.t};
             } else if ((n->op == TK_STAR || n->op == TK_MOD) && n->b->kind == E_INT && !n->b->paren && l.t == T_LONG
@@ -396,12 +402,7 @@ ER Compiler::compile(Expr* e, int dst)
                 && (n->op == TK_STAR || (n->b->ival != 0 && n->b->ival != -1))) {
                 // a Long times or Mod a constant: the constant goes in the
                 // instruction (Mod 0 and Mod -1 keep their own instruction)
-                if (i == 0 && d >= 0)
-                    fs->nactive = std::max(save, d + 1);
-                else if (i == 0)
-                    fs->nactive = std::max(fs->nactive, save);
-                int o = d >= 0 ? d : alloc();
-                m_line = n->line;
+                int o = constantStep(i, d, n->line);
                 emit(n->op == TK_STAR ? OP_MULI_L : OP_MODI_L, o, l.reg, int32_t(n->b->ival));
                 l = {o, T_LONG};
             } else {
@@ -433,139 +434,100 @@ ER Compiler::binary(Tok op, ER l, ER r, int dst, int line)
     // Currency runs on the generic operators, which keep it exact
     if (l.t == T_CURRENCY || r.t == T_CURRENCY)
         nl = nr = false;
+    // both operands converted to t, then the typed instruction: its register
+    auto typedOp = [&](OpCode code, VType t) {
+        int a = conv(l, t), b = conv(r, t);
+        int o = out();
+        emit(code, o, a, b);
+        return o;
+    };
+    // the instruction on the operands as they are, answering a `result`
+    auto plainOp = [&](OpCode code, VType result) -> ER {
+        int o = out();
+        emit(code, o, l.reg, r.reg);
+        return {o, result};
+    };
+    // the result in register o converted to t where it stands
+    auto narrowTo = [&](int o, VType t) -> ER {
+        emit(OP_CVT, o, o, t);
+        return {o, t};
+    };
     auto arith3 = [&](OpCode i, OpCode lo, OpCode d, OpCode g) -> ER {
         if (nl && nr) {
             VType pt = promote(l.t, r.t);
             if (pt == T_INT && i != OP_COUNT) {
-                int a = conv(l, T_INT), b = conv(r, T_INT);
-                int o = out();
-                emit(i, o, a, b);
-                if (l.t == T_BYTE && r.t == T_BYTE) {
-                    // Byte with Byte stays a Byte: outside 0..255 is an overflow
-                    emit(OP_CVT, o, o, T_BYTE);
-                    return {o, T_BYTE};
-                }
+                int o = typedOp(i, T_INT);
+                // Byte with Byte stays a Byte: outside 0..255 is an overflow
+                if (l.t == T_BYTE && r.t == T_BYTE)
+                    return narrowTo(o, T_BYTE);
                 return {o, T_INT};
             }
-            if ((pt == T_INT || pt == T_LONG) && lo != OP_COUNT) {
-                int a = conv(l, T_LONG), b = conv(r, T_LONG);
-                int o = out();
-                emit(lo, o, a, b);
-                return {o, T_LONG};
-            }
-            int a = conv(l, T_DOUBLE), b = conv(r, T_DOUBLE);
-            int o = out();
-            emit(d, o, a, b);
-            if (pt == T_SINGLE) {
-                emit(OP_CVT, o, o, T_SINGLE);
-                return {o, T_SINGLE};
-            }
+            if ((pt == T_INT || pt == T_LONG) && lo != OP_COUNT)
+                return {typedOp(lo, T_LONG), T_LONG};
+            int o = typedOp(d, T_DOUBLE);
+            if (pt == T_SINGLE)
+                return narrowTo(o, T_SINGLE);
             return {o, T_DOUBLE};
         }
-        int o = out();
-        emit(g, o, l.reg, r.reg);
-        return {o, T_VARIANT};
+        return plainOp(g, T_VARIANT);
     };
     auto compare = [&](OpCode lo, OpCode d, OpCode st, OpCode g) -> ER {
-        int o;
         if (nl && nr) {
             VType pt = promote(l.t, r.t);
-            if (pt == T_INT || pt == T_LONG) {
-                int a = conv(l, T_LONG), b = conv(r, T_LONG);
-                o = out();
-                emit(lo, o, a, b);
-            } else {
-                int a = conv(l, T_DOUBLE), b = conv(r, T_DOUBLE);
-                o = out();
-                emit(d, o, a, b);
-            }
-        } else if (ast.optionCompareText) {
-            o = out();
-            static_assert(OP_GE_T - OP_EQ_T == OP_GGE - OP_GEQ, "text comparisons in the order of the generic ones");
-            emit(OpCode(OP_EQ_T + (g - OP_GEQ)), o, l.reg, r.reg);
-        } else if (l.t == T_STRING && r.t == T_STRING) {
-            o = out();
-            emit(st, o, l.reg, r.reg);
-        } else {
-            o = out();
-            emit(g, o, l.reg, r.reg);
+            if (pt == T_INT || pt == T_LONG)
+                return {typedOp(lo, T_LONG), T_BOOL};
+            return {typedOp(d, T_DOUBLE), T_BOOL};
         }
-        return {o, T_BOOL};
+        if (ast.optionCompareText) {
+            static_assert(OP_GE_T - OP_EQ_T == OP_GGE - OP_GEQ, "text comparisons in the order of the generic ones");
+            return plainOp(OpCode(OP_EQ_T + (g - OP_GEQ)), T_BOOL);
+        }
+        if (l.t == T_STRING && r.t == T_STRING)
+            return plainOp(st, T_BOOL);
+        return plainOp(g, T_BOOL);
     };
     // a date plus or minus a number is a date; the difference of two dates
     // is a number of days
     auto dated = [&](ER res) -> ER {
         if (res.t != T_DOUBLE || (l.t != T_DATE && r.t != T_DATE) || (op == TK_MINUS && l.t == T_DATE && r.t == T_DATE))
             return res;
-        emit(OP_CVT, res.reg, res.reg, T_DATE);
-        return {res.reg, T_DATE};
+        return narrowTo(res.reg, T_DATE);
     };
     switch (op) {
     case TK_PLUS:
-        if (l.t == T_STRING && r.t == T_STRING) {
-            int o = out();
-            emit(OP_CONCAT, o, l.reg, r.reg);
-            return {o, T_STRING};
-        }
+        if (l.t == T_STRING && r.t == T_STRING)
+            return plainOp(OP_CONCAT, T_STRING);
         return dated(arith3(OP_ADD_I, OP_ADD_L, OP_ADD_D, OP_GADD));
     case TK_MINUS:
         return dated(arith3(OP_SUB_I, OP_SUB_L, OP_SUB_D, OP_GSUB));
     case TK_STAR:
         return arith3(OP_MUL_I, OP_MUL_L, OP_MUL_D, OP_GMUL);
-    case TK_SLASH: {
+    case TK_SLASH:
         if (nl && nr) {
-            int a = conv(l, T_DOUBLE), b = conv(r, T_DOUBLE);
-            int o = out();
-            emit(OP_DIV_D, o, a, b);
-            if (promote(l.t, r.t) == T_SINGLE) {
-                emit(OP_CVT, o, o, T_SINGLE);
-                return {o, T_SINGLE};
-            }
+            int o = typedOp(OP_DIV_D, T_DOUBLE);
+            if (promote(l.t, r.t) == T_SINGLE)
+                return narrowTo(o, T_SINGLE);
             return {o, T_DOUBLE};
         }
-        int o = out();
-        emit(OP_GDIV, o, l.reg, r.reg);
-        return {o, T_VARIANT};
-    }
+        return plainOp(OP_GDIV, T_VARIANT);
     case TK_BSLASH:
-    case TK_MOD: {
+    case TK_MOD:
         if (nl && nr) {
-            VType pt = promote(l.t, r.t);
-            int a = conv(l, T_LONG), b = conv(r, T_LONG);
-            int o = out();
-            emit(op == TK_MOD ? OP_MOD_L : OP_IDIV_L, o, a, b);
-            if (pt == T_INT) {
-                emit(OP_CVT, o, o, T_INT);
-                return {o, T_INT};
-            }
+            int o = typedOp(op == TK_MOD ? OP_MOD_L : OP_IDIV_L, T_LONG);
+            if (promote(l.t, r.t) == T_INT)
+                return narrowTo(o, T_INT);
             return {o, T_LONG};
         }
-        int o = out();
-        emit(op == TK_MOD ? OP_GMOD : OP_GIDIV, o, l.reg, r.reg);
-        return {o, T_VARIANT};
-    }
+        return plainOp(op == TK_MOD ? OP_GMOD : OP_GIDIV, T_VARIANT);
     case TK_CARET:
-        if (nl && nr) {
-            int a = conv(l, T_DOUBLE), b = conv(r, T_DOUBLE);
-            int o = out();
-            emit(OP_POW_D, o, a, b);
-            return {o, T_DOUBLE};
-        } else {
-            int o = out();
-            emit(OP_GPOW, o, l.reg, r.reg);
-            return {o, T_VARIANT};
-        }
+        if (nl && nr)
+            return {typedOp(OP_POW_D, T_DOUBLE), T_DOUBLE};
+        return plainOp(OP_GPOW, T_VARIANT);
     case TK_AMP: {
         bool sl = l.t == T_STRING || isNum(l.t), sr = r.t == T_STRING || isNum(r.t);
-        if (sl && sr) {
-            int a = conv(l, T_STRING), b = conv(r, T_STRING);
-            int o = out();
-            emit(OP_CONCAT, o, a, b);
-            return {o, T_STRING};
-        }
-        int o = out();
-        emit(OP_GCONCAT, o, l.reg, r.reg);
-        return {o, T_STRING};
+        if (sl && sr)
+            return {typedOp(OP_CONCAT, T_STRING), T_STRING};
+        return plainOp(OP_GCONCAT, T_STRING);
     }
     case TK_EQ:
         return compare(OP_EQ_L, OP_EQ_D, OP_EQ_S, OP_GEQ);
@@ -579,36 +541,22 @@ ER Compiler::binary(Tok op, ER l, ER r, int dst, int line)
         return compare(OP_GT_L, OP_GT_D, OP_GT_S, OP_GGT);
     case TK_GE:
         return compare(OP_GE_L, OP_GE_D, OP_GE_S, OP_GGE);
-    case TK_IS: {
-        int o = out();
-        emit(OP_GEQ, o, l.reg, r.reg);
-        return {o, T_BOOL};
-    }
-    case TK_LIKE: {
-        int o = out();
-        emit(ast.optionCompareText ? OP_LIKE_T : OP_GLIKE, o, l.reg, r.reg);
-        return {o, T_BOOL};
-    }
+    case TK_IS:
+        return plainOp(OP_GEQ, T_BOOL);
+    case TK_LIKE:
+        return plainOp(ast.optionCompareText ? OP_LIKE_T : OP_GLIKE, T_BOOL);
     case TK_AND:
     case TK_OR:
     case TK_XOR: {
         OpCode typed = op == TK_AND ? OP_AND_L : op == TK_OR ? OP_OR_L : OP_XOR_L;
         OpCode gen = op == TK_AND ? OP_GAND : op == TK_OR ? OP_GOR : OP_GXOR;
-        if (l.t >= T_BOOL && l.t <= T_LONG && r.t >= T_BOOL && r.t <= T_LONG) {
-            int o = out();
-            emit(typed, o, l.reg, r.reg);
-            return {o, l.t > r.t ? l.t : r.t};
-        }
-        int o = out();
-        emit(gen, o, l.reg, r.reg);
-        return {o, T_VARIANT};
+        if (l.t >= T_BOOL && l.t <= T_LONG && r.t >= T_BOOL && r.t <= T_LONG)
+            return plainOp(typed, l.t > r.t ? l.t : r.t);
+        return plainOp(gen, T_VARIANT);
     }
     case TK_EQV:
-    case TK_IMP: {
-        int o = out();
-        emit(op == TK_EQV ? OP_GEQV : OP_GIMP, o, l.reg, r.reg);
-        return {o, T_VARIANT};
-    }
+    case TK_IMP:
+        return plainOp(op == TK_EQV ? OP_GEQV : OP_GIMP, T_VARIANT);
     default:
         throw CompileError {line, std::string("Unexpected operator ") + tokenText[op]};
     }

@@ -174,19 +174,12 @@ void packRecord(const RecObj* r, unsigned char* out, std::deque<std::string>& ke
                 auto* a = static_cast<ArrObj*>(v.o);
                 ev = a->isRaw() ? loadRaw(a->rawAt(size_t(e)), a->et) : a->vals[size_t(e)];
             }
-            switch (f.type) {
-            case T_BYTE:
-            case T_BOOL:
-            case T_INT:
-            case T_LONG:
-            case T_SINGLE:
-            case T_DOUBLE:
-            case T_CURRENCY:
-            case T_DATE: {
+            if (const int size = rawSize(f.type)) { // a number in its C form
                 storeRaw(p, f.type, ev);
-                p += rawSize(f.type);
-                break;
+                p += size;
+                continue;
             }
+            switch (f.type) {
             case T_STRING:
                 if (f.fixLen) {
                     std::string s = toStr(ev);
@@ -223,36 +216,30 @@ void unpackRecord(RecObj* r, const unsigned char* in)
         for (int e = 0; e < n; ++e) {
             Value ev;
             bool set = true;
-            switch (f.type) {
-            case T_BYTE:
-            case T_BOOL:
-            case T_INT:
-            case T_LONG:
-            case T_SINGLE:
-            case T_DOUBLE:
-            case T_CURRENCY:
-            case T_DATE:
+            if (const int size = rawSize(f.type)) { // a number in its C form
                 ev = loadRaw(p, f.type);
-                p += rawSize(f.type);
-                break;
-            case T_STRING:
-                if (f.fixLen) {
-                    ev = makeString(std::string(reinterpret_cast<const char*>(p), size_t(f.fixLen)));
-                    p += f.fixLen;
-                } else {
-                    set = false; // C sees a copy of a variable-length string
-                    p += sizeof(char*);
+                p += size;
+            } else {
+                switch (f.type) {
+                case T_STRING:
+                    if (f.fixLen) {
+                        ev = makeString(std::string(reinterpret_cast<const char*>(p), size_t(f.fixLen)));
+                        p += f.fixLen;
+                    } else {
+                        set = false; // C sees a copy of a variable-length string
+                        p += sizeof(char*);
+                    }
+                    break;
+                case T_RECORD:
+                    unpackRecord(static_cast<RecObj*>((f.count ? static_cast<ArrObj*>(v.o)->vals[size_t(e)] : v).o), p);
+                    p += f.rec->size;
+                    set = false;
+                    break;
+                default:
+                    p += 16;
+                    set = false;
+                    break;
                 }
-                break;
-            case T_RECORD:
-                unpackRecord(static_cast<RecObj*>((f.count ? static_cast<ArrObj*>(v.o)->vals[size_t(e)] : v).o), p);
-                p += f.rec->size;
-                set = false;
-                break;
-            default:
-                p += 16;
-                set = false;
-                break;
             }
             if (!set)
                 continue;

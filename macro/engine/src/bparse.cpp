@@ -151,6 +151,7 @@ private:
     TypeSpec asClause(char suffix);
     VarDecl varDecl(bool allowBounds);
     void declList(std::vector<VarDecl>& out, bool allowBounds);
+    void constList(std::vector<VarDecl>& out);
     Param param();
     std::vector<Param> paramList();
     void procedure(ModuleAst& m, bool isPrivate);
@@ -308,17 +309,7 @@ void Parser::moduleItem(ModuleAst& m)
     }
     if (accept(TK_CONST)) {
         std::vector<VarDecl> list;
-        do {
-            VarDecl d;
-            d.line = m_tok.line;
-            d.name = name(&d.suffix);
-            d.type = suffixType(d.suffix);
-            if (accept(TK_AS))
-                d.type = asClause(d.suffix);
-            expect(TK_EQ);
-            d.init = expr();
-            list.push_back(std::move(d));
-        } while (accept(TK_COMMA));
+        constList(list);
         endOfStatement();
         // Declaration modules share their constants: a Const is seen by
         // every module unless it is Private.
@@ -436,6 +427,22 @@ void Parser::declList(std::vector<VarDecl>& out, bool allowBounds)
 {
     do {
         out.push_back(varDecl(allowBounds));
+    } while (accept(TK_COMMA));
+}
+
+// constlist -> name [asclause] '=' expr {',' name [asclause] '=' expr}
+void Parser::constList(std::vector<VarDecl>& out)
+{
+    do {
+        VarDecl d;
+        d.line = m_tok.line;
+        d.name = name(&d.suffix);
+        d.type = suffixType(d.suffix);
+        if (accept(TK_AS))
+            d.type = asClause(d.suffix);
+        expect(TK_EQ);
+        d.init = expr();
+        out.push_back(std::move(d));
     } while (accept(TK_COMMA));
 }
 
@@ -1212,22 +1219,12 @@ StmtP Parser::dimStat(StmtKind kind)
     return s;
 }
 
-// conststat -> CONST name [asclause] '=' expr {',' name [asclause] '=' expr}
+// conststat -> CONST constlist
 StmtP Parser::constStat()
 {
     auto s = newStmt(S_CONST, m_tok.line);
     advance();
-    do {
-        VarDecl d;
-        d.line = m_tok.line;
-        d.name = name(&d.suffix);
-        d.type = suffixType(d.suffix);
-        if (accept(TK_AS))
-            d.type = asClause(d.suffix);
-        expect(TK_EQ);
-        d.init = expr();
-        s->decls.push_back(std::move(d));
-    } while (accept(TK_COMMA));
+    constList(s->decls);
     return s;
 }
 

@@ -277,6 +277,23 @@ template<typename I> static I roundCurrency(I c)
     return q;
 }
 
+// A string taken as a number: True and False in any case, or the text of
+// a number; anything else is a type mismatch.
+static double numberOfText(const std::string& s)
+{
+    std::string l;
+    for (char c : s)
+        l += char(std::tolower(static_cast<unsigned char>(c)));
+    if (l == "true")
+        return -1;
+    if (l == "false")
+        return 0;
+    double d;
+    if (!parseNumber(s, d))
+        raiseError(ERR_TYPE_MISMATCH);
+    return d;
+}
+
 int32_t toLong(const Value& v)
 {
     switch (v.tag) {
@@ -300,20 +317,8 @@ int32_t toLong(const Value& v)
         return 0;
     case T_NULL:
         raiseError(ERR_INVALID_NULL);
-    case T_STRING: {
-        const std::string& s = v.s();
-        std::string l;
-        for (char c : s)
-            l += char(std::tolower(static_cast<unsigned char>(c)));
-        if (l == "true")
-            return -1;
-        if (l == "false")
-            return 0;
-        double d;
-        if (!parseNumber(s, d))
-            raiseError(ERR_TYPE_MISMATCH);
-        return roundToLong(d);
-    }
+    case T_STRING:
+        return roundToLong(numberOfText(v.s()));
     case T_REF:
         return toLong(loadRef(v));
     default:
@@ -440,19 +445,8 @@ double toDouble(const Value& v)
         return 0;
     case T_NULL:
         raiseError(ERR_INVALID_NULL);
-    case T_STRING: {
-        double d;
-        std::string l;
-        for (char c : v.s())
-            l += char(std::tolower(static_cast<unsigned char>(c)));
-        if (l == "true")
-            return -1;
-        if (l == "false")
-            return 0;
-        if (!parseNumber(v.s(), d))
-            raiseError(ERR_TYPE_MISMATCH);
-        return d;
-    }
+    case T_STRING:
+        return numberOfText(v.s());
     case T_REF:
         return toDouble(loadRef(v));
     default:

@@ -142,6 +142,15 @@ const RuleCase arith[] = {
     r = CInt("abc"): Print CStr(Err.Number): Err.Clear
 )B",
         "6\n0\n6\n6\n6\n13\n"},
+    {"textTrueAndFalseAreNumbersInEveryConversion", R"B(
+    Print CLng("True") & " " & CLng("fALSE") & " " & CDbl("TRUE") & " " & CDbl("false") & " " & CInt("true")
+    Print CLng("3.5") & " " & CLng("-2.5") & " " & CDbl("2.25") & " " & CCur("tRuE")
+    Dim x
+    On Error Resume Next
+    x = CLng("truer"): Print CStr(Err.Number): Err.Clear
+    x = CDbl("abc"): Print CStr(Err.Number): Err.Clear
+)B",
+        "-1 0 -1 0 -1\n4 -2 2.25 -1\n13\n13\n"},
     {"intFloorsFixTruncates", R"B(
     Print Int(-2.5) & " " & Fix(-2.5) & " " & Int(2.7) & " " & Fix(2.7) & " " & Int(-0.5) & " " & Fix(-1.5) & " " & Int(-1.5)
     Print TypeName(Int(2.5)) & " " & TypeName(Int(7)) & " " & TypeName(Fix(CSng(1.5))) & " " & TypeName(Int(7&))
