@@ -242,6 +242,26 @@ function(vt_add_frame_test name)
   add_dependencies(${name} VTWIN32 vt_vocabulary ${A_DEPENDS})
 endfunction()
 
+# vt_add_screen_tests(NAME [SOURCES ...] [LIBS ...] [INCLUDES ...] [DEPENDS ...])
+# The screen test of the folder's module NAME: NAME_screen_tests, the frame
+# test (vt_add_frame_test ... SCREEN) of screen_tests/*_test.cpp and
+# SOURCES, linked with CORIMG32 and LIBS, seeing the folder's src/ and
+# screen_tests/ and INCLUDES, built after NAME and DEPENDS, with
+# <NAME in capitals>_BIN_DIR naming the folder the program is built in.  No
+# target when the folder has no screen tests.
+function(vt_add_screen_tests name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;INCLUDES;DEPENDS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/screen_tests/*_test.cpp)
+  if(NOT tests)
+    return()
+  endif()
+  vt_add_frame_test(${name}_screen_tests SCREEN SOURCES ${tests} ${A_SOURCES} LIBS CORIMG32 ${A_LIBS}
+                    INCLUDES ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/screen_tests ${A_INCLUDES}
+                    DEPENDS ${name} ${A_DEPENDS})
+  string(TOUPPER ${name} upper)
+  target_compile_definitions(${name}_screen_tests PRIVATE ${upper}_BIN_DIR="${VT_BIN_DIR}")
+endfunction()
+
 # vt_add_tool_with_model(NAME MODEL <folder> [MODEL_LIBS ...] [LIBS ...]
 #                        [INCLUDES ...] [TEST_SOURCES ...] [TEST_LIBS ...]
 #                        [TEST_INCLUDES ...] [TESTS_BUILD_TOOL])
