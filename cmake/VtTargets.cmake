@@ -242,6 +242,30 @@ function(vt_add_frame_test name)
   add_dependencies(${name} VTWIN32 vt_vocabulary ${A_DEPENDS})
 endfunction()
 
+# vt_add_tool_tests(NAME [SOURCES ...] [LIBS ...] [INCLUDES ...] [DEPENDS ...])
+# The tests of the folder's module NAME: NAME_tests, the frame test
+# (vt_add_frame_test) of tests/*_test.cpp and SOURCES, linked with CORIMG32
+# and LIBS, seeing the folder's src/ and tests/ and INCLUDES, built after
+# the macro program, NAME and DEPENDS, with <NAME in capitals>_TEST_DATA
+# and _ORACLE_DIR naming tests/data and tests/oracle.  No target when the
+# folder has no tests.
+function(vt_add_tool_tests name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;INCLUDES;DEPENDS" ${ARGN})
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+  file(GLOB tests CONFIGURE_DEPENDS ${dir}/tests/*_test.cpp)
+  if(NOT tests)
+    return()
+  endif()
+  vt_add_frame_test(${name}_tests SOURCES ${tests} ${A_SOURCES} LIBS CORIMG32 ${A_LIBS}
+                    INCLUDES ${dir}/src ${dir}/tests ${A_INCLUDES} DEPENDS vtmacro ${A_DEPENDS})
+  if(TARGET ${name})
+    add_dependencies(${name}_tests ${name})
+  endif()
+  string(TOUPPER ${name} upper)
+  target_compile_definitions(${name}_tests PRIVATE ${upper}_TEST_DATA="${dir}/tests/data"
+                                                   ${upper}_ORACLE_DIR="${dir}/tests/oracle")
+endfunction()
+
 # vt_add_screen_tests(NAME [SOURCES ...] [LIBS ...] [INCLUDES ...] [DEPENDS ...])
 # The screen test of the folder's module NAME: NAME_screen_tests, the frame
 # test (vt_add_frame_test ... SCREEN) of screen_tests/*_test.cpp and
@@ -273,10 +297,8 @@ endfunction()
 # - NAME: the tool's module from src/*.cpp, linked privately with kspfx,
 #   LIBS, appfw, the macro dispatch and NAME_<folder>, seeing src/, the macro
 #   client's headers, the vocabulary's generated tables and INCLUDES;
-# - NAME_tests: the frame test (vt_add_frame_test) of tests/*_test.cpp and
-#   TEST_SOURCES, linked with CORIMG32, kspfx, TEST_LIBS and NAME_<folder>,
-#   seeing src/, tests/ and TEST_INCLUDES, built after the macro engine and
-#   the tool, with <NAME in capitals>_ORACLE_DIR naming tests/oracle.
+# - NAME_tests: the tool's tests (vt_add_tool_tests) with TEST_SOURCES,
+#   linked with kspfx, TEST_LIBS and NAME_<folder>, seeing TEST_INCLUDES.
 #   TESTS_BUILD_TOOL: the tool's own sources are built into it too, for
 #   what only the tool's windows reach.
 # Each target is left out when it has no sources.  A folder's lines that
@@ -304,24 +326,16 @@ function(vt_add_tool_with_model name)
     endif()
   endif()
 
-  file(GLOB test_sources CONFIGURE_DEPENDS ${dir}/tests/*_test.cpp)
-  if(test_sources)
-    if(A_TESTS_BUILD_TOOL)
-      list(APPEND test_sources ${tool_sources})
-    endif()
-    vt_add_frame_test(${name}_tests SOURCES ${test_sources} ${A_TEST_SOURCES}
-                      LIBS CORIMG32 kspfx ${A_TEST_LIBS}
-                      INCLUDES ${dir}/src ${dir}/tests ${A_TEST_INCLUDES}
-                      DEPENDS vtmacro)
-    if(TARGET ${model})
-      target_link_libraries(${name}_tests PRIVATE ${model})
-    endif()
-    if(TARGET ${name})
-      add_dependencies(${name}_tests ${name})
-    endif()
-    string(TOUPPER ${name} upper)
-    target_compile_definitions(${name}_tests PRIVATE ${upper}_ORACLE_DIR="${dir}/tests/oracle")
+  set(built_in)
+  if(A_TESTS_BUILD_TOOL)
+    set(built_in ${tool_sources})
   endif()
+  set(model_lib)
+  if(TARGET ${model})
+    set(model_lib ${model})
+  endif()
+  vt_add_tool_tests(${name} SOURCES ${built_in} ${A_TEST_SOURCES} LIBS kspfx ${A_TEST_LIBS} ${model_lib}
+                    INCLUDES ${A_TEST_INCLUDES})
 endfunction()
 
 # vt_add_fuzzer(NAME SOURCES ... [LIBS ...] [SEEDS folder ...])

@@ -379,7 +379,7 @@ TEST(CubeCells, CellsPicksAndClassificationEqualNumpy)
         }
         int status = -1;
         const std::string answer
-            = capture(std::string("/usr/bin/python3 ") + VTSEG32_ORACLE + "/cube_cells.py " + file, status);
+            = capture(std::string("/usr/bin/python3 ") + VTSEG32_ORACLE_DIR + "/cube_cells.py " + file, status);
         std::remove(file.c_str());
         ASSERT_EQ(status, 0) << answer;
 

@@ -247,7 +247,7 @@ protected:
             out.write(reinterpret_cast<const char*>(head), 5);
             out.write(reinterpret_cast<const char*>(samples.data()), std::streamsize(samples.size()));
         }
-        std::string command = std::string("/usr/bin/python3 ") + VTSEG32_ORACLE + "/pick_levels.py " + name + " "
+        std::string command = std::string("/usr/bin/python3 ") + VTSEG32_ORACLE_DIR + "/pick_levels.py " + name + " "
             + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(size);
         for (int v : old)
             command += " " + std::to_string(v);

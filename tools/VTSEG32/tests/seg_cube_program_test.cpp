@@ -76,7 +76,7 @@ std::vector<long> numpy(const std::string& key, const std::vector<uint16_t>& col
     }
     int status = -1;
     const std::string answer
-        = capture(std::string("/usr/bin/python3 ") + VTSEG32_ORACLE + "/cube_cells.py " + file, status);
+        = capture(std::string("/usr/bin/python3 ") + VTSEG32_ORACLE_DIR + "/cube_cells.py " + file, status);
     std::remove(file.c_str());
     EXPECT_EQ(status, 0) << answer;
     if (const auto v = segsupport::oracleLine(answer, key))

@@ -119,7 +119,7 @@ protected:
             f.write(reinterpret_cast<const char*>(samples.data()), std::streamsize(samples.size()));
         }
         const std::string command
-            = std::string("/usr/bin/python3 ") + VTSEG32_ORACLE + "/range_masks.py " + raw + " " + out;
+            = std::string("/usr/bin/python3 ") + VTSEG32_ORACLE_DIR + "/range_masks.py " + raw + " " + out;
         int status = -1;
         const std::string answer = capture(command, status);
         EXPECT_EQ(status, 0) << command << "\n" << answer;

@@ -546,7 +546,7 @@ TEST_F(SegProgram, TheCountingToolCountsTheLabelImageAsScipyLabelsTheMasks)
         f.write(reinterpret_cast<const char*>(size), 4);
         f.write(reinterpret_cast<const char*>(rgb.data()), std::streamsize(rgb.size()));
     }
-    std::string command = std::string("/usr/bin/python3 ") + VTSEG32_ORACLE + "/class_labels.py " + raw;
+    std::string command = std::string("/usr/bin/python3 ") + VTSEG32_ORACLE_DIR + "/class_labels.py " + raw;
     for (const auto& r : ranges)
         for (float v : r)
             command += " " + std::to_string(v);
