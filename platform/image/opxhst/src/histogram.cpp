@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace opxhst {
@@ -26,83 +27,161 @@ template<typename P> constexpr int rangeBits()
         return int(sizeof(typename P::Sample)) * 8;
 }
 
-// Tables of counts that bands borrow: a band takes a free table, counts
-// into it and gives it back, so there are only as many tables as bands
-// run at once, however small the bands.  Counts are integers, so which
-// band added into which table does not change their sums.
+// Tables of counts kept between calls, each marked with the thread that
+// last counted into it: a thread takes back its own table, still in its
+// cache, and a call takes no fresh pages from the system (a 65536-bin table
+// is 256 KB, one for each thread that counts).  At most kKeptBytes in all;
+// larger tables are not kept.
+class TableStore {
+public:
+    struct Block {
+        std::unique_ptr<uint32_t[]> memory;
+        uint32_t* counts = nullptr; // on a cache line of its own
+        size_t entries = 0;
+        std::thread::id owner;
+    };
+
+    static TableStore& shared()
+    {
+        static TableStore store;
+        return store;
+    }
+
+    // A kept block of at least `entries`, the calling thread's own if it
+    // has one; else a new one (not cleared).
+    Block take(size_t entries)
+    {
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            const std::thread::id me = std::this_thread::get_id();
+            auto best = m_kept.end();
+            for (auto it = m_kept.begin(); it != m_kept.end(); ++it)
+                if (it->entries >= entries && (best == m_kept.end() || (it->owner == me && best->owner != me)))
+                    best = it;
+            if (best != m_kept.end()) {
+                Block b = std::move(*best);
+                m_kept.erase(best);
+                m_bytes -= b.entries * sizeof(uint32_t);
+                return b;
+            }
+        }
+        // A line before and after the counts: threads counting into
+        // neighbouring blocks never write to the same line.
+        Block b;
+        b.memory.reset(new uint32_t[entries + 32]);
+        b.counts = b.memory.get() + 16 - (reinterpret_cast<uintptr_t>(b.memory.get()) & 63) / 4;
+        b.entries = entries;
+        return b;
+    }
+
+    void give(Block b)
+    {
+        const size_t bytes = b.entries * sizeof(uint32_t);
+        if (bytes > kKeptBytes / 4)
+            return;
+        std::lock_guard<std::mutex> g(m_lock);
+        // The oldest go first.
+        while (!m_kept.empty() && m_bytes + bytes > kKeptBytes) {
+            m_bytes -= m_kept.front().entries * sizeof(uint32_t);
+            m_kept.erase(m_kept.begin());
+        }
+        m_bytes += bytes;
+        m_kept.push_back(std::move(b));
+    }
+
+private:
+    static constexpr size_t kKeptBytes = size_t(4) << 20;
+    std::mutex m_lock;
+    std::vector<Block> m_kept;
+    size_t m_bytes = 0;
+};
+
+// The tables of one call: each thread that runs bands counts into a table
+// of its own, cleared by its first band, on that thread and into its
+// cache; its later bands go on counting into it, so that no table moves
+// from one processor's cache to another's while counting.  Counts are
+// integers, so which band added into which table does not change their
+// sums.
 class Tables {
 public:
-    // `ready` tables are made at once, in one block: one per thread that
-    // will run bands.  They start on cache lines of their own, with a line
-    // between them, so that threads counting into neighbouring tables never
-    // write to the same line.  A table is cleared by the first band that
-    // takes it, on that band's thread and into that thread's cache, not
-    // all on the caller.
-    Tables(size_t entries, int ready)
+    explicit Tables(size_t entries)
         : m_entries(entries)
-        , m_stride((entries + 15) / 16 * 16 + 16)
-        , m_block(new uint32_t[m_stride * size_t(std::max(ready, 1)) + 16])
     {
-        uint32_t* first = m_block.get() + ((64 - (reinterpret_cast<uintptr_t>(m_block.get()) & 63)) & 63) / 4;
-        for (int k = 0; k < std::max(ready, 1); ++k)
-            m_free.push_back({first + size_t(k) * m_stride, false});
     }
+    ~Tables()
+    {
+        for (Table& t : m_tables)
+            TableStore::shared().give(std::move(t.block));
+    }
+    Tables(const Tables&) = delete;
+    Tables& operator=(const Tables&) = delete;
 
     uint32_t* take()
     {
-        Table t {};
+        const std::thread::id me = std::this_thread::get_id();
         {
             std::lock_guard<std::mutex> g(m_lock);
-            if (m_free.empty()) {
-                m_all.push_back(std::make_unique<uint32_t[]>(m_entries)); // zeroed
-                m_used.push_back(m_all.back().get());
-                return m_all.back().get();
-            }
-            t = m_free.back();
-            m_free.pop_back();
-            if (!t.cleared)
-                m_used.push_back(t.counts);
+            for (Table& t : m_tables)
+                if (t.block.owner == me && !t.busy) {
+                    t.busy = true;
+                    return t.block.counts;
+                }
         }
-        if (!t.cleared)
-            std::fill(t.counts, t.counts + m_entries, 0u);
-        return t.counts;
+        TableStore::Block b = TableStore::shared().take(m_entries);
+        b.owner = me;
+        std::fill(b.counts, b.counts + m_entries, 0u);
+        uint32_t* counts = b.counts;
+        std::lock_guard<std::mutex> g(m_lock);
+        m_tables.push_back({std::move(b), true});
+        return counts;
     }
 
-    void give(uint32_t* t)
+    void give(const uint32_t* counts)
     {
         std::lock_guard<std::mutex> g(m_lock);
-        m_free.push_back({t, true});
+        for (Table& t : m_tables)
+            if (t.block.counts == counts)
+                t.busy = false;
     }
 
-    // out[i] += the sum of entry i + k x bins of every table that was
-    // taken, k < ways; over the pool in runs of bins.
+    // out[i] += the sum of entry i + k x bins of every table, k < ways;
+    // over the pool in runs of bins.  The tables of one call hold fewer
+    // than 2^32 samples in all (see countArea), so the sums of a bin fit
+    // 32 bits: each run is summed in a small block of 32-bit sums, table
+    // after table, before it is added into the 64-bit counts.
     void addInto(std::vector<uint64_t>& out, int ways) const
     {
-        const int n = int(out.size());
-        constexpr int kRun = 4096;
-        vtimg::forEachBand(n, n >= 4 * kRun ? kRun : n, [&](int, int i0, int i1) {
+        const size_t n = out.size();
+        std::vector<const uint32_t*> parts;
+        for (const Table& t : m_tables)
+            for (int k = 0; k < ways; ++k)
+                parts.push_back(t.block.counts + size_t(k) * n);
+        constexpr int kRun = 2048;
+        vtimg::forEachBand(int(n), n >= 4 * size_t(kRun) ? kRun : int(n), [&](int, int i0, int i1) {
+            uint32_t sums[kRun];
             uint64_t* o = out.data();
-            for (const uint32_t* table : m_used)
-                for (int k = 0; k < ways; ++k) {
-                    const uint32_t* t = table + size_t(k) * size_t(n);
-                    for (int i = i0; i < i1; ++i)
-                        o[i] += t[i];
+            for (int j0 = i0; j0 < i1; j0 += kRun) {
+                const int m = std::min(kRun, i1 - j0);
+                std::fill(sums, sums + m, 0u);
+                for (const uint32_t* p : parts) {
+                    const uint32_t* t = p + j0;
+                    for (int i = 0; i < m; ++i)
+                        sums[i] += t[i];
                 }
+                for (int i = 0; i < m; ++i)
+                    o[j0 + i] += sums[i];
+            }
         });
     }
 
 private:
     struct Table {
-        uint32_t* counts;
-        bool cleared;
+        TableStore::Block block;
+        bool busy;
     };
     size_t m_entries;
-    size_t m_stride;
-    std::unique_ptr<uint32_t[]> m_block; // not cleared here
     std::mutex m_lock;
-    std::vector<std::unique_ptr<uint32_t[]>> m_all;
-    std::vector<Table> m_free;
-    std::vector<const uint32_t*> m_used;
+    std::vector<Table> m_tables;
 };
 
 // The bin of an integer sample among `bins`: floor(v x bins / 2^bits),
@@ -190,7 +269,7 @@ template<typename P> vtimg::Status countArea(const AreaView& a, int bins, std::v
     // in the cache four times over, and count four rows of a band (or
     // under a mask, the quarters of a span) in turn instead.
     const int ways = C == 1 && !P::isFloat && bins <= 16384 ? 4 : 1;
-    Tables tables(size_t(bins) * C * size_t(ways), std::min(vtimg::poolThreads(), vtimg::bandCount(h, band)));
+    Tables tables(size_t(bins) * C * size_t(ways));
     std::mutex merging;
     vtimg::forEachBand(h, band, [&](int, int y0, int y1) {
         uint32_t* hp = tables.take();
