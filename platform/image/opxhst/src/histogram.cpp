@@ -30,8 +30,8 @@ template<typename P> constexpr int rangeBits()
 // Tables of counts kept between calls, each marked with the thread that
 // last counted into it: a thread takes back its own table, still in its
 // cache, and a call takes no fresh pages from the system (a 65536-bin table
-// is 256 KB, one for each thread that counts).  At most kKeptBytes in all;
-// larger tables are not kept.
+// is 256 KB, 1 MB spread four ways, one for each thread that counts).  At
+// most kKeptBytes in all; larger tables are not kept.
 class TableStore {
 public:
     struct Block {
@@ -90,7 +90,7 @@ public:
     }
 
 private:
-    static constexpr size_t kKeptBytes = size_t(4) << 20;
+    static constexpr size_t kKeptBytes = size_t(8) << 20;
     std::mutex m_lock;
     std::vector<Block> m_kept;
     size_t m_bytes = 0;
@@ -110,8 +110,11 @@ public:
     }
     ~Tables()
     {
-        for (Table& t : m_tables)
+        for (Table& t : m_tables) {
             TableStore::shared().give(std::move(t.block));
+            if (t.spread.counts)
+                TableStore::shared().give(std::move(t.spread));
+        }
     }
     Tables(const Tables&) = delete;
     Tables& operator=(const Tables&) = delete;
@@ -132,8 +135,40 @@ public:
         std::fill(b.counts, b.counts + m_entries, 0u);
         uint32_t* counts = b.counts;
         std::lock_guard<std::mutex> g(m_lock);
-        m_tables.push_back({std::move(b), true});
+        m_tables.push_back({std::move(b), {}, true});
         return counts;
+    }
+
+    // Three more tables of the same size beside the taken table `counts`,
+    // for bands whose samples repeat (see countArea): empty the first time,
+    // then as the table's earlier bands left them.
+    uint32_t* spread(const uint32_t* counts)
+    {
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            for (const Table& t : m_tables)
+                if (t.block.counts == counts && t.spread.counts)
+                    return t.spread.counts;
+        }
+        TableStore::Block b = TableStore::shared().take(3 * m_entries);
+        b.owner = std::this_thread::get_id();
+        std::fill(b.counts, b.counts + 3 * m_entries, 0u);
+        uint32_t* more = b.counts;
+        std::lock_guard<std::mutex> g(m_lock);
+        for (Table& t : m_tables)
+            if (t.block.counts == counts)
+                t.spread = std::move(b);
+        return more;
+    }
+
+    // The spread tables of `counts`, null if it has none.
+    uint32_t* spreadOf(const uint32_t* counts)
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        for (const Table& t : m_tables)
+            if (t.block.counts == counts)
+                return t.spread.counts;
+        return nullptr;
     }
 
     void give(const uint32_t* counts)
@@ -144,7 +179,8 @@ public:
                 t.busy = false;
     }
 
-    // out[i] += the sum of entry i + k x bins of every table, k < ways;
+    // out[i] += the sum of entry i + k x bins of every table, k < ways,
+    // and of entry i of its spread tables;
     // over the pool in runs of bins.  The tables of one call hold fewer
     // than 2^32 samples in all (see countArea), so the sums of a bin fit
     // 32 bits: each run is summed in a small block of 32-bit sums, table
@@ -153,9 +189,13 @@ public:
     {
         const size_t n = out.size();
         std::vector<const uint32_t*> parts;
-        for (const Table& t : m_tables)
+        for (const Table& t : m_tables) {
             for (int k = 0; k < ways; ++k)
                 parts.push_back(t.block.counts + size_t(k) * n);
+            if (t.spread.counts)
+                for (size_t k = 0; k < 3; ++k)
+                    parts.push_back(t.spread.counts + k * n);
+        }
         constexpr int kRun = 2048;
         vtimg::forEachBand(int(n), n >= 4 * size_t(kRun) ? kRun : int(n), [&](int, int i0, int i1) {
             uint32_t sums[kRun];
@@ -177,6 +217,7 @@ public:
 private:
     struct Table {
         TableStore::Block block;
+        TableStore::Block spread; // three more tables, or none
         bool busy;
     };
     size_t m_entries;
@@ -197,9 +238,11 @@ template<typename P> auto binOfValue(int bins)
 }
 
 // Rows y, y + q, y + 2q and y + 3q for y0 <= y < y0 + q of a one-channel
-// area, every pixel, counted in turn into one table.
-template<typename P, typename Bin> void countRows(const AreaView& a, int y0, int q, uint32_t* hp, Bin binOf)
+// area, every pixel, counted in turn into the tables h[0..3] (the same
+// table four times, or four tables).
+template<typename P, typename Bin> void countRows(const AreaView& a, int y0, int q, uint32_t* const h[4], Bin binOf)
 {
+    uint32_t *h0 = h[0], *h1 = h[1], *h2 = h[2], *h3 = h[3];
     using T = typename P::Sample;
     for (int y = y0; y < y0 + q; ++y) {
         const T* r0 = a.row<const T>(y);
@@ -217,10 +260,10 @@ template<typename P, typename Bin> void countRows(const AreaView& a, int y0, int
                 std::memcpy(&s2, r2 + x, 8);
                 std::memcpy(&s3, r3 + x, 8);
                 for (int i = 0; i < 4; ++i) {
-                    ++hp[binOf(uint32_t(s0 & 0xFFFF))];
-                    ++hp[binOf(uint32_t(s1 & 0xFFFF))];
-                    ++hp[binOf(uint32_t(s2 & 0xFFFF))];
-                    ++hp[binOf(uint32_t(s3 & 0xFFFF))];
+                    ++h0[binOf(uint32_t(s0 & 0xFFFF))];
+                    ++h1[binOf(uint32_t(s1 & 0xFFFF))];
+                    ++h2[binOf(uint32_t(s2 & 0xFFFF))];
+                    ++h3[binOf(uint32_t(s3 & 0xFFFF))];
                     s0 >>= 16;
                     s1 >>= 16;
                     s2 >>= 16;
@@ -229,12 +272,29 @@ template<typename P, typename Bin> void countRows(const AreaView& a, int y0, int
             }
         }
         for (; x < a.width; ++x) {
-            ++hp[binOf(r0[x])];
-            ++hp[binOf(r1[x])];
-            ++hp[binOf(r2[x])];
-            ++hp[binOf(r3[x])];
+            ++h0[binOf(r0[x])];
+            ++h1[binOf(r1[x])];
+            ++h2[binOf(r2[x])];
+            ++h3[binOf(r3[x])];
         }
     }
+}
+
+// Whether the samples of a band repeat often: of up to 256 samples of its
+// first row, how many equal the next one on the row or the one q rows
+// below.  In one table, an increment of the bin that an increment just
+// before it raised waits for it (or, mispredicted, is replayed): images of
+// a few levels in noise count several times slower than random ones.
+template<typename P> bool repeatsOften(const AreaView& a, int y0, int q)
+{
+    using T = typename P::Sample;
+    const T* r0 = a.row<const T>(y0);
+    const T* r1 = a.row<const T>(y0 + q);
+    const int n = std::min(a.width - 1, 256);
+    int equal = 0;
+    for (int x = 0; x < n; ++x)
+        equal += int(r0[x] == r0[x + 1]) + int(r0[x] == r1[x]);
+    return equal * 8 > 2 * n;
 }
 
 template<typename P> vtimg::Status countArea(const AreaView& a, int bins, std::vector<uint64_t>& out)
@@ -267,24 +327,33 @@ template<typename P> vtimg::Status countArea(const AreaView& a, int bins, std::v
     // (sub-tables side by side), so that neighbouring equal values do not
     // wait on each other's increments; larger tables would no longer stay
     // in the cache four times over, and count four rows of a band (or
-    // under a mask, the quarters of a span) in turn instead.
+    // under a mask, the quarters of a span) in turn instead, into one
+    // table, or where a band's samples repeat often into four (the table
+    // and its three spread tables): random levels are counted fastest in
+    // one table, a few levels in four.
     const int ways = C == 1 && !P::isFloat && bins <= 16384 ? 4 : 1;
     Tables tables(size_t(bins) * C * size_t(ways));
     std::mutex merging;
     vtimg::forEachBand(h, band, [&](int, int y0, int y1) {
         uint32_t* hp = tables.take();
+        uint32_t* h[4] = {hp, hp, hp, hp};
         RowCover cover;
         if constexpr (C == 1 && !P::isFloat) {
+            const int q = std::max((y1 - y0) / 4, 1);
+            if (ways == 1 && a.width > 1 && y0 + q < y1 && repeatsOften<P>(a, y0, q)) {
+                uint32_t* more = tables.spread(hp);
+                for (size_t k = 0; k < 3; ++k)
+                    h[k + 1] = more + k * out.size();
+            }
             // One large table over whole rows: four rows a quarter of the
             // band apart in turn, so that the increments that follow each
             // other are of pixels far apart, rarely equal, and each row is
             // read from start to end.
-            if (ways == 1 && !a.shape) {
-                const int q = (y1 - y0) / 4;
+            if (ways == 1 && !a.shape && (y1 - y0) >= 4) {
                 if (bins == 1 << rangeBits<P>() && rangeBits<P>() != 12)
-                    countRows<P>(a, y0, q, hp, [](uint32_t v) { return size_t(v); });
+                    countRows<P>(a, y0, q, h, [](uint32_t v) { return size_t(v); });
                 else
-                    countRows<P>(a, y0, q, hp, binOfValue<P>(bins));
+                    countRows<P>(a, y0, q, h, binOfValue<P>(bins));
                 y0 += 4 * q;
             }
         }
@@ -322,10 +391,10 @@ template<typename P> vtimg::Status countArea(const AreaView& a, int bins, std::v
                         const int q = (x1 - x0) / 4;
                         const T* r0 = row + x0;
                         for (int i = 0; i < q; ++i) {
-                            ++hp[binOf(r0[i])];
-                            ++hp[binOf(r0[q + i])];
-                            ++hp[binOf(r0[2 * q + i])];
-                            ++hp[binOf(r0[3 * q + i])];
+                            ++h[0][binOf(r0[i])];
+                            ++h[1][binOf(r0[q + i])];
+                            ++h[2][binOf(r0[2 * q + i])];
+                            ++h[3][binOf(r0[3 * q + i])];
                         }
                         for (int x = x0 + 4 * q; x < x1; ++x)
                             ++hp[binOf(row[x])];
@@ -348,6 +417,12 @@ template<typename P> vtimg::Status countArea(const AreaView& a, int bins, std::v
                 out[i] += hp[size_t(k) * out.size() + i];
         }
         std::fill(hp, hp + out.size() * size_t(ways), 0u);
+        if (uint32_t* more = tables.spreadOf(hp)) {
+            for (size_t k = 0; k < 3; ++k)
+                for (size_t i = 0; i < out.size(); ++i)
+                    out[i] += more[k * out.size() + i];
+            std::fill(more, more + 3 * out.size(), 0u);
+        }
         tables.give(hp);
     });
     if (shared)

@@ -219,14 +219,16 @@ TEST(OpxHstCompute, CountsMatchAPlainCountAtOddSizesAndBinCounts)
     }
 }
 
-// Random images (with runs of one value among the random ones, so that
-// equal bins follow each other) counted pixel by pixel with the documented
-// bin rule: v falls into bin floor(v x bins / 2^bits), 12-bit values above
-// 4095 into the last bin.
+// Random images counted pixel by pixel with the documented bin rule: v
+// falls into bin floor(v x bins / 2^bits), 12-bit values above 4095 into
+// the last bin.  Levels over the whole range with runs of one value among
+// them (equal bins follow each other now and then), or `levels` levels
+// from 1000 up (100 for 8 bits) in random order (equal bins follow each
+// other all the time).
 struct RandomImage {
     int type, w, h, bits;
     std::vector<double> values;
-    RandomImage(int type_, int w_, int h_, uint32_t seed)
+    RandomImage(int type_, int w_, int h_, uint32_t seed, int levels = 0)
         : type(type_)
         , w(w_)
         , h(h_)
@@ -238,8 +240,12 @@ struct RandomImage {
         std::mt19937 rng(seed);
         const uint32_t top = type == IMC_GRAY12 ? 5000 : (1u << bits) - 1;
         std::uniform_int_distribution<uint32_t> level(0, top);
-        for (size_t i = 0; i < values.size(); ++i)
-            values[i] = rng() % 8 == 0 && i > 0 ? values[i - 1] : double(level(rng));
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (levels > 0)
+                values[i] = double((type == IMC_GRAY ? 100 : 1000) + rng() % uint32_t(levels));
+            else
+                values[i] = rng() % 8 == 0 && i > 0 ? values[i - 1] : double(level(rng));
+        }
     }
     // Counts of the pixels for which covered(x, y) holds.
     template<typename F> std::vector<uint64_t> count(int bins, F&& covered) const
@@ -273,6 +279,7 @@ TEST(OpxHstCompute, RandomAreasMatchAPlainCount)
         RECT rect;         // the area's rectangle (none: the whole image)
         RECT maskA, maskB; // the mask's pieces (none: no mask)
         std::vector<int> bins;
+        int levels = 0; // a few levels (0: the whole range)
     };
     const std::vector<Case> cases = {
         {"16-bit 1 x 1", IMC_GRAY16, 1, 1, none, none, none, {65536, 3}},
@@ -285,15 +292,21 @@ TEST(OpxHstCompute, RandomAreasMatchAPlainCount)
             {65536, 4096, 300}},
         {"16-bit mask within a rectangle", IMC_GRAY16, 1501, 701, {0, 100, 1200, 700}, {10, 20, 900, 650},
             {700, 300, 1400, 680}, {65536, 17}},
+        {"16-bit of two levels", IMC_GRAY16, 1501, 701, none, none, none, {65536, 30000, 256}, 2},
+        {"16-bit of three levels, odd width", IMC_GRAY16, 1023, 1001, none, none, none, {65536, 40000}, 3},
+        {"16-bit of three levels under a mask", IMC_GRAY16, 1501, 701, none, {10, 20, 900, 650}, {700, 300, 1400, 680},
+            {65536, 20000}, 3},
         {"12-bit many bands", IMC_GRAY12, 1501, 701, none, none, none, {4096, 65536, 100}},
+        {"12-bit of two levels", IMC_GRAY12, 1501, 701, none, none, none, {65536, 4096}, 2},
         {"8-bit many bands, odd width", IMC_GRAY, 3001, 701, none, none, none, {256, 65536, 5}},
         {"8-bit rectangle at odd offsets", IMC_GRAY, 3001, 701, {1, 2, 2998, 698}, none, none, {256, 13}},
         {"8-bit under a mask", IMC_GRAY, 3001, 701, none, {0, 0, 2000, 400}, {1500, 200, 3000, 700}, {256, 64}},
+        {"8-bit of two levels", IMC_GRAY, 3001, 701, none, none, none, {65536, 256}, 2},
     };
     uint32_t seed = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const RandomImage r(c.type, c.w, c.h, seed++);
+        const RandomImage r(c.type, c.w, c.h, seed++, c.levels);
         Image img(c.type, c.w, c.h, r.values);
         const bool masked = c.maskA.left >= 0;
         AOISHAPE shape = nullptr;
@@ -334,22 +347,26 @@ TEST(OpxHstCompute, RandomAreasMatchAPlainCount)
 }
 
 // Counting tables outlive a call for the next one: a call after one of
-// more bins, of another image, or of many threads starts from empty
-// tables, and accumulating adds to the caller's counts only.
+// more bins, of another image (of random levels or of a few), or of many
+// threads starts from empty tables, and accumulating adds to the caller's
+// counts only.
 TEST(OpxHstCompute, EveryCallStartsFromEmptyTables)
 {
-    const RandomImage big(IMC_GRAY16, 1201, 901, 21), small(IMC_GRAY16, 301, 1101, 22);
-    Image bigImg(IMC_GRAY16, big.w, big.h, big.values), smallImg(IMC_GRAY16, small.w, small.h, small.values);
-    Area bigArea(bigImg, COR_ACCESS_READ), smallArea(smallImg, COR_ACCESS_READ);
+    const RandomImage big(IMC_GRAY16, 1201, 901, 21), small(IMC_GRAY16, 301, 1101, 22),
+        few(IMC_GRAY16, 1001, 1201, 23, 3);
+    Image bigImg(IMC_GRAY16, big.w, big.h, big.values), smallImg(IMC_GRAY16, small.w, small.h, small.values),
+        fewImg(IMC_GRAY16, few.w, few.h, few.values);
+    Area bigArea(bigImg, COR_ACCESS_READ), smallArea(smallImg, COR_ACCESS_READ), fewArea(fewImg, COR_ACCESS_READ);
     auto all = [](int, int) { return true; };
     struct Step {
         const RandomImage* image;
         CORAREA area;
         int bins, threads;
     };
-    const std::vector<Step> steps = {{&big, bigArea, 65536, 8}, {&small, smallArea, 65536, 8},
-        {&small, smallArea, 1000, 8}, {&big, bigArea, 65536, 1}, {&small, smallArea, 65536, 3},
-        {&big, bigArea, 4096, 8}, {&big, bigArea, 65536, 8}};
+    const std::vector<Step> steps
+        = {{&big, bigArea, 65536, 8}, {&small, smallArea, 65536, 8}, {&small, smallArea, 1000, 8},
+            {&big, bigArea, 65536, 1}, {&small, smallArea, 65536, 3}, {&big, bigArea, 4096, 8},
+            {&few, fewArea, 65536, 8}, {&big, bigArea, 65536, 8}, {&few, fewArea, 65536, 1}, {&few, fewArea, 30000, 8}};
     for (const Step& s : steps) {
         SCOPED_TRACE(testing::Message() << s.image->w << " x " << s.image->h << ", " << s.bins << " bins, " << s.threads
                                         << " threads");
