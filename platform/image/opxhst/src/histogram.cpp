@@ -1,7 +1,14 @@
-// Histograms of areas.  Row bands count into tables of bins that they
-// borrow, one per band running at once; the tables are added at the end
-// (integer counts: the sums do not depend on the threads).  The bin of an
-// integer sample is one multiply and one shift: floor(v x bins / 2^bits).
+// Histograms of areas.  Row bands count into tables of 32-bit counts, one
+// per thread that runs bands, kept for the next call; the tables are added
+// into the 64-bit counts at the end (integer counts: the sums do not
+// depend on the threads).  The bin of an integer sample is one multiply
+// and one shift: floor(v x bins / 2^bits).
+//
+// A count is a read and a write of a table entry at a place no prefetcher
+// foresees; the processor runs about one such increment a cycle whether
+// the table sits in the first-level cache (256 bins) or the second (65536
+// bins), so a large histogram costs some four to five times a plain read
+// of the image on one thread, and threads share the work.
 #include "opxhst.h"
 #include "scan.h"
 #include "opxop.h"
@@ -179,12 +186,12 @@ public:
                 t.busy = false;
     }
 
-    // out[i] += the sum of entry i + k x bins of every table, k < ways,
-    // and of entry i of its spread tables;
-    // over the pool in runs of bins.  The tables of one call hold fewer
-    // than 2^32 samples in all (see countArea), so the sums of a bin fit
-    // 32 bits: each run is summed in a small block of 32-bit sums, table
-    // after table, before it is added into the 64-bit counts.
+    // out[i] += the sum of entry i + k x bins of every table, k < ways, and
+    // of entry i of its spread tables; over the pool in runs of bins.  The
+    // tables of one call hold fewer than 2^32 samples in all (see
+    // countArea), so the sums of a bin fit 32 bits: each run is summed in a
+    // small block of 32-bit sums, table after table, before it is added
+    // into the 64-bit counts.
     void addInto(std::vector<uint64_t>& out, int ways) const
     {
         const size_t n = out.size();
@@ -238,11 +245,11 @@ template<typename P> auto binOfValue(int bins)
 }
 
 // Rows y, y + q, y + 2q and y + 3q for y0 <= y < y0 + q of a one-channel
-// area, every pixel, counted in turn into the tables h[0..3] (the same
+// area, every pixel, counted in turn into the tables into[0..3] (the same
 // table four times, or four tables).
-template<typename P, typename Bin> void countRows(const AreaView& a, int y0, int q, uint32_t* const h[4], Bin binOf)
+template<typename P, typename Bin> void countRows(const AreaView& a, int y0, int q, uint32_t* const into[4], Bin binOf)
 {
-    uint32_t *h0 = h[0], *h1 = h[1], *h2 = h[2], *h3 = h[3];
+    uint32_t *h0 = into[0], *h1 = into[1], *h2 = into[2], *h3 = into[3];
     using T = typename P::Sample;
     for (int y = y0; y < y0 + q; ++y) {
         const T* r0 = a.row<const T>(y);
@@ -336,14 +343,14 @@ template<typename P> vtimg::Status countArea(const AreaView& a, int bins, std::v
     std::mutex merging;
     vtimg::forEachBand(h, band, [&](int, int y0, int y1) {
         uint32_t* hp = tables.take();
-        uint32_t* h[4] = {hp, hp, hp, hp};
+        uint32_t* into[4] = {hp, hp, hp, hp};
         RowCover cover;
         if constexpr (C == 1 && !P::isFloat) {
             const int q = std::max((y1 - y0) / 4, 1);
             if (ways == 1 && a.width > 1 && y0 + q < y1 && repeatsOften<P>(a, y0, q)) {
                 uint32_t* more = tables.spread(hp);
                 for (size_t k = 0; k < 3; ++k)
-                    h[k + 1] = more + k * out.size();
+                    into[k + 1] = more + k * out.size();
             }
             // One large table over whole rows: four rows a quarter of the
             // band apart in turn, so that the increments that follow each
@@ -351,9 +358,9 @@ template<typename P> vtimg::Status countArea(const AreaView& a, int bins, std::v
             // read from start to end.
             if (ways == 1 && !a.shape && (y1 - y0) >= 4) {
                 if (bins == 1 << rangeBits<P>() && rangeBits<P>() != 12)
-                    countRows<P>(a, y0, q, h, [](uint32_t v) { return size_t(v); });
+                    countRows<P>(a, y0, q, into, [](uint32_t v) { return size_t(v); });
                 else
-                    countRows<P>(a, y0, q, h, binOfValue<P>(bins));
+                    countRows<P>(a, y0, q, into, binOfValue<P>(bins));
                 y0 += 4 * q;
             }
         }
@@ -391,10 +398,10 @@ template<typename P> vtimg::Status countArea(const AreaView& a, int bins, std::v
                         const int q = (x1 - x0) / 4;
                         const T* r0 = row + x0;
                         for (int i = 0; i < q; ++i) {
-                            ++h[0][binOf(r0[i])];
-                            ++h[1][binOf(r0[q + i])];
-                            ++h[2][binOf(r0[2 * q + i])];
-                            ++h[3][binOf(r0[3 * q + i])];
+                            ++into[0][binOf(r0[i])];
+                            ++into[1][binOf(r0[q + i])];
+                            ++into[2][binOf(r0[2 * q + i])];
+                            ++into[3][binOf(r0[3 * q + i])];
                         }
                         for (int x = x0 + 4 * q; x < x1; ++x)
                             ++hp[binOf(row[x])];
