@@ -10,6 +10,7 @@
 //   float add                    OpxOpImageEx OPA_ADD      | cv::add
 //   8-bit times 0.5              OpxOpApply OPA_MULT       | convertTo(alpha 0.5)
 //   16-bit histogram, 65536/256  OpxHstCompute             | cv::calcHist
+//   16-bit histogram, 3 levels   OpxHstCompute 65536 bins  | cv::calcHist (levels in random order)
 //   16 to 8 bits with a range    CorCnvToTypeEx            | convertTo
 //   turn 90 degrees clockwise    CorXfmRotateFlip          | cv::rotate
 //   flip left-right, up-down     CorXfmRotateFlip          | cv::flip
@@ -421,6 +422,31 @@ int main(int argc, char** argv)
         rows.push_back(r256);
     }
 
+    // Levels that repeat: three levels in random order, so that a bin's
+    // increments follow each other closely (a noisy image of few levels).
+    if (want("16-bit histogram, 3 levels, 64K")) {
+        Pair a(IMC_GRAY16, CV_16UC1);
+        cv::RNG rng(5);
+        rng.fill(a.mat, cv::RNG::UNIFORM, 1000, 1003);
+        std::vector<DWORD> counts(65536);
+        cv::Mat hist;
+        auto theirs = [&] {
+            const int size[] = {65536};
+            const float range[] = {0, 65536};
+            const float* ranges[] = {range};
+            const int channels[] = {0};
+            cv::calcHist(&a.mat, 1, channels, cv::Mat(), hist, 1, size, ranges);
+        };
+        Row r = timeOp(
+            "16-bit histogram, 3 levels, 64K", rounds, [&] { OpxHstCompute(a.area, counts.data(), 65536, 0); }, theirs,
+            [&] { poolFloor(floorIn.data(), a.bytes(), floorOut.data(), 0); });
+        size_t differ = 0;
+        for (int i = 0; i < 65536; ++i)
+            differ += double(counts[size_t(i)]) != double(hist.at<float>(i));
+        r.compare = std::to_string(differ) + " bins differ";
+        rows.push_back(r);
+    }
+
     struct Turn {
         const char* name;
         int code;
@@ -462,14 +488,19 @@ int main(int argc, char** argv)
 
     if (!rows.empty()) {
         printRows(rows, rounds);
-        // The 65536-bin histogram against its floor, a read of the image.
+        // The 65536-bin histogram against its floor, a read of the image;
+        // the histograms' time a pixel (the floor's beside it).
         for (const Row& r : rows) {
-            if (std::strcmp(r.name, "16-bit histogram, 65536 bins") != 0)
+            if (std::strstr(r.name, "histogram") == nullptr)
                 continue;
             for (const auto& [threads, ours, floor] :
-                {std::tuple {1, r.ours1, r.floor1}, std::tuple {g_machineThreads, r.oursN, r.floorN}})
-                std::printf("target: %s, %d thread(s): %s its floor  %s (at most 2.00x)\n", r.name, threads,
-                    benchstats::ratio(ours, floor).c_str(), ours.median <= 2 * floor.median ? "met" : "MISSED");
+                {std::tuple {1, r.ours1, r.floor1}, std::tuple {g_machineThreads, r.oursN, r.floorN}}) {
+                if (std::strcmp(r.name, "16-bit histogram, 65536 bins") == 0)
+                    std::printf("target: %s, %d thread(s): %s its floor  %s (at most 2.00x)\n", r.name, threads,
+                        benchstats::ratio(ours, floor).c_str(), ours.median <= 2 * floor.median ? "met" : "MISSED");
+                std::printf("a pixel: %s, %d thread(s): %.3f ns (floor %.3f ns)\n", r.name, threads,
+                    ours.median * 1e6 / double(kPixels), floor.median * 1e6 / double(kPixels));
+            }
         }
     }
     if (want("threads by work"))

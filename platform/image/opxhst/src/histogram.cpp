@@ -1,7 +1,14 @@
-// Histograms of areas.  Row bands count into tables of bins that they
-// borrow, one per band running at once; the tables are added at the end
-// (integer counts: the sums do not depend on the threads).  The bin of an
-// integer sample is one multiply and one shift: floor(v x bins / 2^bits).
+// Histograms of areas.  Row bands count into tables of 32-bit counts, one
+// per thread that runs bands, kept for the next call; the tables are added
+// into the 64-bit counts at the end (integer counts: the sums do not
+// depend on the threads).  The bin of an integer sample is one multiply
+// and one shift: floor(v x bins / 2^bits).
+//
+// A count is a read and a write of a table entry at a place no prefetcher
+// foresees; the processor runs about one such increment a cycle whether
+// the table sits in the first-level cache (256 bins) or the second (65536
+// bins), so a large histogram costs some four to five times a plain read
+// of the image on one thread, and threads share the work.
 #include "opxhst.h"
 #include "scan.h"
 #include "opxop.h"
@@ -12,6 +19,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace opxhst {
@@ -26,83 +34,202 @@ template<typename P> constexpr int rangeBits()
         return int(sizeof(typename P::Sample)) * 8;
 }
 
-// Tables of counts that bands borrow: a band takes a free table, counts
-// into it and gives it back, so there are only as many tables as bands
-// run at once, however small the bands.  Counts are integers, so which
-// band added into which table does not change their sums.
+// Tables of counts kept between calls, each marked with the thread that
+// last counted into it: a thread takes back its own table, still in its
+// cache, and a call takes no fresh pages from the system (a 65536-bin table
+// is 256 KB, 1 MB spread four ways, one for each thread that counts).  At
+// most kKeptBytes in all; larger tables are not kept.
+class TableStore {
+public:
+    struct Block {
+        std::unique_ptr<uint32_t[]> memory;
+        uint32_t* counts = nullptr; // on a cache line of its own
+        size_t entries = 0;
+        std::thread::id owner;
+    };
+
+    static TableStore& shared()
+    {
+        static TableStore store;
+        return store;
+    }
+
+    // A kept block of at least `entries`, the calling thread's own if it
+    // has one; else a new one (not cleared).
+    Block take(size_t entries)
+    {
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            const std::thread::id me = std::this_thread::get_id();
+            auto best = m_kept.end();
+            for (auto it = m_kept.begin(); it != m_kept.end(); ++it)
+                if (it->entries >= entries && (best == m_kept.end() || (it->owner == me && best->owner != me)))
+                    best = it;
+            if (best != m_kept.end()) {
+                Block b = std::move(*best);
+                m_kept.erase(best);
+                m_bytes -= b.entries * sizeof(uint32_t);
+                return b;
+            }
+        }
+        // A line before and after the counts: threads counting into
+        // neighbouring blocks never write to the same line.
+        Block b;
+        b.memory.reset(new uint32_t[entries + 32]);
+        b.counts = b.memory.get() + 16 - (reinterpret_cast<uintptr_t>(b.memory.get()) & 63) / 4;
+        b.entries = entries;
+        return b;
+    }
+
+    void give(Block b)
+    {
+        const size_t bytes = b.entries * sizeof(uint32_t);
+        if (bytes > kKeptBytes / 4)
+            return;
+        std::lock_guard<std::mutex> g(m_lock);
+        // The oldest go first.
+        while (!m_kept.empty() && m_bytes + bytes > kKeptBytes) {
+            m_bytes -= m_kept.front().entries * sizeof(uint32_t);
+            m_kept.erase(m_kept.begin());
+        }
+        m_bytes += bytes;
+        m_kept.push_back(std::move(b));
+    }
+
+private:
+    static constexpr size_t kKeptBytes = size_t(8) << 20;
+    std::mutex m_lock;
+    std::vector<Block> m_kept;
+    size_t m_bytes = 0;
+};
+
+// The tables of one call: each thread that runs bands counts into a table
+// of its own, cleared by its first band, on that thread and into its
+// cache; its later bands go on counting into it, so that no table moves
+// from one processor's cache to another's while counting.  Counts are
+// integers, so which band added into which table does not change their
+// sums.
 class Tables {
 public:
-    // `ready` tables are made at once, in one block: one per thread that
-    // will run bands.  They start on cache lines of their own, with a line
-    // between them, so that threads counting into neighbouring tables never
-    // write to the same line.  A table is cleared by the first band that
-    // takes it, on that band's thread and into that thread's cache, not
-    // all on the caller.
-    Tables(size_t entries, int ready)
+    explicit Tables(size_t entries)
         : m_entries(entries)
-        , m_stride((entries + 15) / 16 * 16 + 16)
-        , m_block(new uint32_t[m_stride * size_t(std::max(ready, 1)) + 16])
     {
-        uint32_t* first = m_block.get() + ((64 - (reinterpret_cast<uintptr_t>(m_block.get()) & 63)) & 63) / 4;
-        for (int k = 0; k < std::max(ready, 1); ++k)
-            m_free.push_back({first + size_t(k) * m_stride, false});
     }
+    ~Tables()
+    {
+        for (Table& t : m_tables) {
+            TableStore::shared().give(std::move(t.block));
+            if (t.spread.counts)
+                TableStore::shared().give(std::move(t.spread));
+        }
+    }
+    Tables(const Tables&) = delete;
+    Tables& operator=(const Tables&) = delete;
 
     uint32_t* take()
     {
-        Table t {};
+        const std::thread::id me = std::this_thread::get_id();
         {
             std::lock_guard<std::mutex> g(m_lock);
-            if (m_free.empty()) {
-                m_all.push_back(std::make_unique<uint32_t[]>(m_entries)); // zeroed
-                m_used.push_back(m_all.back().get());
-                return m_all.back().get();
-            }
-            t = m_free.back();
-            m_free.pop_back();
-            if (!t.cleared)
-                m_used.push_back(t.counts);
+            for (Table& t : m_tables)
+                if (t.block.owner == me && !t.busy) {
+                    t.busy = true;
+                    return t.block.counts;
+                }
         }
-        if (!t.cleared)
-            std::fill(t.counts, t.counts + m_entries, 0u);
-        return t.counts;
+        TableStore::Block b = TableStore::shared().take(m_entries);
+        b.owner = me;
+        std::fill(b.counts, b.counts + m_entries, 0u);
+        uint32_t* counts = b.counts;
+        std::lock_guard<std::mutex> g(m_lock);
+        m_tables.push_back({std::move(b), {}, true});
+        return counts;
     }
 
-    void give(uint32_t* t)
+    // Three more tables of the same size beside the taken table `counts`,
+    // for bands whose samples repeat (see countArea): empty the first time,
+    // then as the table's earlier bands left them.
+    uint32_t* spread(const uint32_t* counts)
+    {
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            for (const Table& t : m_tables)
+                if (t.block.counts == counts && t.spread.counts)
+                    return t.spread.counts;
+        }
+        TableStore::Block b = TableStore::shared().take(3 * m_entries);
+        b.owner = std::this_thread::get_id();
+        std::fill(b.counts, b.counts + 3 * m_entries, 0u);
+        uint32_t* more = b.counts;
+        std::lock_guard<std::mutex> g(m_lock);
+        for (Table& t : m_tables)
+            if (t.block.counts == counts)
+                t.spread = std::move(b);
+        return more;
+    }
+
+    // The spread tables of `counts`, null if it has none.
+    uint32_t* spreadOf(const uint32_t* counts)
     {
         std::lock_guard<std::mutex> g(m_lock);
-        m_free.push_back({t, true});
+        for (const Table& t : m_tables)
+            if (t.block.counts == counts)
+                return t.spread.counts;
+        return nullptr;
     }
 
-    // out[i] += the sum of entry i + k x bins of every table that was
-    // taken, k < ways; over the pool in runs of bins.
+    void give(const uint32_t* counts)
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        for (Table& t : m_tables)
+            if (t.block.counts == counts)
+                t.busy = false;
+    }
+
+    // out[i] += the sum of entry i + k x bins of every table, k < ways, and
+    // of entry i of its spread tables; over the pool in runs of bins.  The
+    // tables of one call hold fewer than 2^32 samples in all (see
+    // countArea), so the sums of a bin fit 32 bits: each run is summed in a
+    // small block of 32-bit sums, table after table, before it is added
+    // into the 64-bit counts.
     void addInto(std::vector<uint64_t>& out, int ways) const
     {
-        const int n = int(out.size());
-        constexpr int kRun = 4096;
-        vtimg::forEachBand(n, n >= 4 * kRun ? kRun : n, [&](int, int i0, int i1) {
+        const size_t n = out.size();
+        std::vector<const uint32_t*> parts;
+        for (const Table& t : m_tables) {
+            for (int k = 0; k < ways; ++k)
+                parts.push_back(t.block.counts + size_t(k) * n);
+            if (t.spread.counts)
+                for (size_t k = 0; k < 3; ++k)
+                    parts.push_back(t.spread.counts + k * n);
+        }
+        constexpr int kRun = 2048;
+        vtimg::forEachBand(int(n), n >= 4 * size_t(kRun) ? kRun : int(n), [&](int, int i0, int i1) {
+            uint32_t sums[kRun];
             uint64_t* o = out.data();
-            for (const uint32_t* table : m_used)
-                for (int k = 0; k < ways; ++k) {
-                    const uint32_t* t = table + size_t(k) * size_t(n);
-                    for (int i = i0; i < i1; ++i)
-                        o[i] += t[i];
+            for (int j0 = i0; j0 < i1; j0 += kRun) {
+                const int m = std::min(kRun, i1 - j0);
+                std::fill(sums, sums + m, 0u);
+                for (const uint32_t* p : parts) {
+                    const uint32_t* t = p + j0;
+                    for (int i = 0; i < m; ++i)
+                        sums[i] += t[i];
                 }
+                for (int i = 0; i < m; ++i)
+                    o[j0 + i] += sums[i];
+            }
         });
     }
 
 private:
     struct Table {
-        uint32_t* counts;
-        bool cleared;
+        TableStore::Block block;
+        TableStore::Block spread; // three more tables, or none
+        bool busy;
     };
     size_t m_entries;
-    size_t m_stride;
-    std::unique_ptr<uint32_t[]> m_block; // not cleared here
     std::mutex m_lock;
-    std::vector<std::unique_ptr<uint32_t[]>> m_all;
-    std::vector<Table> m_free;
-    std::vector<const uint32_t*> m_used;
+    std::vector<Table> m_tables;
 };
 
 // The bin of an integer sample among `bins`: floor(v x bins / 2^bits),
@@ -118,9 +245,11 @@ template<typename P> auto binOfValue(int bins)
 }
 
 // Rows y, y + q, y + 2q and y + 3q for y0 <= y < y0 + q of a one-channel
-// area, every pixel, counted in turn into one table.
-template<typename P, typename Bin> void countRows(const AreaView& a, int y0, int q, uint32_t* hp, Bin binOf)
+// area, every pixel, counted in turn into the tables into[0..3] (the same
+// table four times, or four tables).
+template<typename P, typename Bin> void countRows(const AreaView& a, int y0, int q, uint32_t* const into[4], Bin binOf)
 {
+    uint32_t *h0 = into[0], *h1 = into[1], *h2 = into[2], *h3 = into[3];
     using T = typename P::Sample;
     for (int y = y0; y < y0 + q; ++y) {
         const T* r0 = a.row<const T>(y);
@@ -138,10 +267,10 @@ template<typename P, typename Bin> void countRows(const AreaView& a, int y0, int
                 std::memcpy(&s2, r2 + x, 8);
                 std::memcpy(&s3, r3 + x, 8);
                 for (int i = 0; i < 4; ++i) {
-                    ++hp[binOf(uint32_t(s0 & 0xFFFF))];
-                    ++hp[binOf(uint32_t(s1 & 0xFFFF))];
-                    ++hp[binOf(uint32_t(s2 & 0xFFFF))];
-                    ++hp[binOf(uint32_t(s3 & 0xFFFF))];
+                    ++h0[binOf(uint32_t(s0 & 0xFFFF))];
+                    ++h1[binOf(uint32_t(s1 & 0xFFFF))];
+                    ++h2[binOf(uint32_t(s2 & 0xFFFF))];
+                    ++h3[binOf(uint32_t(s3 & 0xFFFF))];
                     s0 >>= 16;
                     s1 >>= 16;
                     s2 >>= 16;
@@ -150,12 +279,29 @@ template<typename P, typename Bin> void countRows(const AreaView& a, int y0, int
             }
         }
         for (; x < a.width; ++x) {
-            ++hp[binOf(r0[x])];
-            ++hp[binOf(r1[x])];
-            ++hp[binOf(r2[x])];
-            ++hp[binOf(r3[x])];
+            ++h0[binOf(r0[x])];
+            ++h1[binOf(r1[x])];
+            ++h2[binOf(r2[x])];
+            ++h3[binOf(r3[x])];
         }
     }
+}
+
+// Whether the samples of a band repeat often: of up to 256 samples of its
+// first row, how many equal the next one on the row or the one q rows
+// below.  In one table, an increment of the bin that an increment just
+// before it raised waits for it (or, mispredicted, is replayed): images of
+// a few levels in noise count several times slower than random ones.
+template<typename P> bool repeatsOften(const AreaView& a, int y0, int q)
+{
+    using T = typename P::Sample;
+    const T* r0 = a.row<const T>(y0);
+    const T* r1 = a.row<const T>(y0 + q);
+    const int n = std::min(a.width - 1, 256);
+    int equal = 0;
+    for (int x = 0; x < n; ++x)
+        equal += int(r0[x] == r0[x + 1]) + int(r0[x] == r1[x]);
+    return equal * 8 > 2 * n;
 }
 
 template<typename P> vtimg::Status countArea(const AreaView& a, int bins, std::vector<uint64_t>& out)
@@ -188,24 +334,33 @@ template<typename P> vtimg::Status countArea(const AreaView& a, int bins, std::v
     // (sub-tables side by side), so that neighbouring equal values do not
     // wait on each other's increments; larger tables would no longer stay
     // in the cache four times over, and count four rows of a band (or
-    // under a mask, the quarters of a span) in turn instead.
+    // under a mask, the quarters of a span) in turn instead, into one
+    // table, or where a band's samples repeat often into four (the table
+    // and its three spread tables): random levels are counted fastest in
+    // one table, a few levels in four.
     const int ways = C == 1 && !P::isFloat && bins <= 16384 ? 4 : 1;
-    Tables tables(size_t(bins) * C * size_t(ways), std::min(vtimg::poolThreads(), vtimg::bandCount(h, band)));
+    Tables tables(size_t(bins) * C * size_t(ways));
     std::mutex merging;
     vtimg::forEachBand(h, band, [&](int, int y0, int y1) {
         uint32_t* hp = tables.take();
+        uint32_t* into[4] = {hp, hp, hp, hp};
         RowCover cover;
         if constexpr (C == 1 && !P::isFloat) {
+            const int q = std::max((y1 - y0) / 4, 1);
+            if (ways == 1 && a.width > 1 && y0 + q < y1 && repeatsOften<P>(a, y0, q)) {
+                uint32_t* more = tables.spread(hp);
+                for (size_t k = 0; k < 3; ++k)
+                    into[k + 1] = more + k * out.size();
+            }
             // One large table over whole rows: four rows a quarter of the
             // band apart in turn, so that the increments that follow each
             // other are of pixels far apart, rarely equal, and each row is
             // read from start to end.
-            if (ways == 1 && !a.shape) {
-                const int q = (y1 - y0) / 4;
+            if (ways == 1 && !a.shape && (y1 - y0) >= 4) {
                 if (bins == 1 << rangeBits<P>() && rangeBits<P>() != 12)
-                    countRows<P>(a, y0, q, hp, [](uint32_t v) { return size_t(v); });
+                    countRows<P>(a, y0, q, into, [](uint32_t v) { return size_t(v); });
                 else
-                    countRows<P>(a, y0, q, hp, binOfValue<P>(bins));
+                    countRows<P>(a, y0, q, into, binOfValue<P>(bins));
                 y0 += 4 * q;
             }
         }
@@ -243,10 +398,10 @@ template<typename P> vtimg::Status countArea(const AreaView& a, int bins, std::v
                         const int q = (x1 - x0) / 4;
                         const T* r0 = row + x0;
                         for (int i = 0; i < q; ++i) {
-                            ++hp[binOf(r0[i])];
-                            ++hp[binOf(r0[q + i])];
-                            ++hp[binOf(r0[2 * q + i])];
-                            ++hp[binOf(r0[3 * q + i])];
+                            ++into[0][binOf(r0[i])];
+                            ++into[1][binOf(r0[q + i])];
+                            ++into[2][binOf(r0[2 * q + i])];
+                            ++into[3][binOf(r0[3 * q + i])];
                         }
                         for (int x = x0 + 4 * q; x < x1; ++x)
                             ++hp[binOf(row[x])];
@@ -269,6 +424,12 @@ template<typename P> vtimg::Status countArea(const AreaView& a, int bins, std::v
                 out[i] += hp[size_t(k) * out.size() + i];
         }
         std::fill(hp, hp + out.size() * size_t(ways), 0u);
+        if (uint32_t* more = tables.spreadOf(hp)) {
+            for (size_t k = 0; k < 3; ++k)
+                for (size_t i = 0; i < out.size(); ++i)
+                    out[i] += more[k * out.size() + i];
+            std::fill(more, more + 3 * out.size(), 0u);
+        }
         tables.give(hp);
     });
     if (shared)

@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numeric>
+#include <random>
+#include <thread>
 
 using fixture::Area;
 using fixture::Image;
@@ -213,6 +217,205 @@ TEST(OpxHstCompute, CountsMatchAPlainCountAtOddSizesAndBinCounts)
         ASSERT_EQ(OpxHstCompute(a, got.data(), bins, 0), 0);
         EXPECT_EQ(got, expected);
     }
+}
+
+// Random images counted pixel by pixel with the documented bin rule: v
+// falls into bin floor(v x bins / 2^bits), 12-bit values above 4095 into
+// the last bin.  Levels over the whole range with runs of one value among
+// them (equal bins follow each other now and then), or `levels` levels
+// from 1000 up (100 for 8 bits) in random order (equal bins follow each
+// other all the time).
+struct RandomImage {
+    int type, w, h, bits;
+    std::vector<double> values;
+    RandomImage(int type_, int w_, int h_, uint32_t seed, int levels = 0)
+        : type(type_)
+        , w(w_)
+        , h(h_)
+        , bits(type_ == IMC_GRAY        ? 8
+                  : type_ == IMC_GRAY12 ? 12
+                                        : 16)
+        , values(size_t(w_) * size_t(h_))
+    {
+        std::mt19937 rng(seed);
+        const uint32_t top = type == IMC_GRAY12 ? 5000 : (1u << bits) - 1;
+        std::uniform_int_distribution<uint32_t> level(0, top);
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (levels > 0)
+                values[i] = double((type == IMC_GRAY ? 100 : 1000) + rng() % uint32_t(levels));
+            else
+                values[i] = rng() % 8 == 0 && i > 0 ? values[i - 1] : double(level(rng));
+        }
+    }
+    // Counts of the pixels for which covered(x, y) holds.
+    template<typename F> std::vector<uint64_t> count(int bins, F&& covered) const
+    {
+        std::vector<uint64_t> c(size_t(bins), 0);
+        const uint64_t top = (uint64_t(1) << bits) - 1;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (covered(x, y))
+                    ++c[size_t(
+                        (std::min(uint64_t(values[size_t(y) * size_t(w) + size_t(x)]), top) * uint64_t(bins)) >> bits)];
+        return c;
+    }
+};
+
+bool inside(const RECT& r, int x, int y)
+{
+    return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
+}
+
+// Areas of every size (a row of one pixel up to images of many bands whose
+// bands are no multiple of four rows), whole, as a rectangle at odd
+// offsets, or under a mask of two overlapping rectangles (rows of one and
+// of two spans), on one thread and on many.
+TEST(OpxHstCompute, RandomAreasMatchAPlainCount)
+{
+    const RECT none {-1, -1, -1, -1};
+    struct Case {
+        const char* name;
+        int type, w, h;
+        RECT rect;         // the area's rectangle (none: the whole image)
+        RECT maskA, maskB; // the mask's pieces (none: no mask)
+        std::vector<int> bins;
+        int levels = 0; // a few levels (0: the whole range)
+    };
+    const std::vector<Case> cases = {
+        {"16-bit 1 x 1", IMC_GRAY16, 1, 1, none, none, none, {65536, 3}},
+        {"16-bit 3 x 1", IMC_GRAY16, 3, 1, none, none, none, {65536, 256}},
+        {"16-bit 1 x 3", IMC_GRAY16, 1, 3, none, none, none, {65536, 256}},
+        {"16-bit 2 x 2", IMC_GRAY16, 2, 2, none, none, none, {65536, 1}},
+        {"16-bit many bands, odd width", IMC_GRAY16, 1501, 701, none, none, none, {65536, 40000, 16384, 256, 7}},
+        {"16-bit rectangle at odd offsets", IMC_GRAY16, 1501, 701, {3, 5, 1498, 690}, none, none, {65536, 1000}},
+        {"16-bit under a mask", IMC_GRAY16, 1501, 701, none, {10, 20, 900, 650}, {700, 300, 1400, 680},
+            {65536, 4096, 300}},
+        {"16-bit mask within a rectangle", IMC_GRAY16, 1501, 701, {0, 100, 1200, 700}, {10, 20, 900, 650},
+            {700, 300, 1400, 680}, {65536, 17}},
+        {"16-bit of two levels", IMC_GRAY16, 1501, 701, none, none, none, {65536, 30000, 256}, 2},
+        {"16-bit of three levels, odd width", IMC_GRAY16, 1023, 1001, none, none, none, {65536, 40000}, 3},
+        {"16-bit of three levels under a mask", IMC_GRAY16, 1501, 701, none, {10, 20, 900, 650}, {700, 300, 1400, 680},
+            {65536, 20000}, 3},
+        {"12-bit many bands", IMC_GRAY12, 1501, 701, none, none, none, {4096, 65536, 100}},
+        {"12-bit of two levels", IMC_GRAY12, 1501, 701, none, none, none, {65536, 4096}, 2},
+        {"8-bit many bands, odd width", IMC_GRAY, 3001, 701, none, none, none, {256, 65536, 5}},
+        {"8-bit rectangle at odd offsets", IMC_GRAY, 3001, 701, {1, 2, 2998, 698}, none, none, {256, 13}},
+        {"8-bit under a mask", IMC_GRAY, 3001, 701, none, {0, 0, 2000, 400}, {1500, 200, 3000, 700}, {256, 64}},
+        {"8-bit of two levels", IMC_GRAY, 3001, 701, none, none, none, {65536, 256}, 2},
+    };
+    uint32_t seed = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RandomImage r(c.type, c.w, c.h, seed++, c.levels);
+        Image img(c.type, c.w, c.h, r.values);
+        const bool masked = c.maskA.left >= 0;
+        AOISHAPE shape = nullptr;
+        if (masked) {
+            for (const RECT& m : {c.maskA, c.maskB}) {
+                const POINT corners[] = {{m.left, m.top}, {m.right, m.top}, {m.right, m.bottom}, {m.left, m.bottom}};
+                shape = OpxAoiCombine(shape, corners, 4, AOI_KIND_POLYGON);
+            }
+            ASSERT_NE(shape, nullptr);
+            ASSERT_EQ(OpxAoiSetImageAoi(img, shape), 0);
+        }
+        const bool clipped = c.rect.left >= 0;
+        const CORAREA a = OpxAoiOpenArea(img, COR_ACCESS_READ, clipped ? &c.rect : nullptr);
+        ASSERT_NE(a, nullptr);
+        for (int bins : c.bins) {
+            const std::vector<uint64_t> expected = r.count(bins, [&](int x, int y) {
+                return (!clipped || inside(c.rect, x, y))
+                    && (!masked || inside(c.maskA, x, y) || inside(c.maskB, x, y));
+            });
+            for (int threads : {1, 8}) {
+                SCOPED_TRACE(testing::Message() << bins << " bins, " << threads << " threads");
+                vtimg::setPoolThreads(threads);
+                std::vector<DWORD> counts(size_t(bins), 7);
+                std::vector<double> doubles(size_t(bins), 7);
+                ASSERT_EQ(OpxHstCompute(a, counts.data(), bins, 0), 0);
+                ASSERT_EQ(OpxHstComputeDouble(a, doubles.data(), bins, 0), 0);
+                vtimg::setPoolThreads(0);
+                EXPECT_EQ(std::vector<uint64_t>(counts.begin(), counts.end()), expected);
+                EXPECT_EQ(std::vector<uint64_t>(doubles.begin(), doubles.end()), expected);
+            }
+        }
+        OpxAoiCloseArea(a);
+        if (masked) {
+            OpxAoiSetImageAoi(img, nullptr);
+            OpxAoiFree(shape);
+        }
+    }
+}
+
+// Counting tables outlive a call for the next one: a call after one of
+// more bins, of another image (of random levels or of a few), or of many
+// threads starts from empty tables, and accumulating adds to the caller's
+// counts only.
+TEST(OpxHstCompute, EveryCallStartsFromEmptyTables)
+{
+    const RandomImage big(IMC_GRAY16, 1201, 901, 21), small(IMC_GRAY16, 301, 1101, 22),
+        few(IMC_GRAY16, 1001, 1201, 23, 3);
+    Image bigImg(IMC_GRAY16, big.w, big.h, big.values), smallImg(IMC_GRAY16, small.w, small.h, small.values),
+        fewImg(IMC_GRAY16, few.w, few.h, few.values);
+    Area bigArea(bigImg, COR_ACCESS_READ), smallArea(smallImg, COR_ACCESS_READ), fewArea(fewImg, COR_ACCESS_READ);
+    auto all = [](int, int) { return true; };
+    struct Step {
+        const RandomImage* image;
+        CORAREA area;
+        int bins, threads;
+    };
+    const std::vector<Step> steps
+        = {{&big, bigArea, 65536, 8}, {&small, smallArea, 65536, 8}, {&small, smallArea, 1000, 8},
+            {&big, bigArea, 65536, 1}, {&small, smallArea, 65536, 3}, {&big, bigArea, 4096, 8},
+            {&few, fewArea, 65536, 8}, {&big, bigArea, 65536, 8}, {&few, fewArea, 65536, 1}, {&few, fewArea, 30000, 8}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << s.image->w << " x " << s.image->h << ", " << s.bins << " bins, " << s.threads
+                                        << " threads");
+        vtimg::setPoolThreads(s.threads);
+        std::vector<DWORD> counts(size_t(s.bins), 0);
+        ASSERT_EQ(OpxHstCompute(s.area, counts.data(), s.bins, 0), 0);
+        std::vector<uint64_t> expected = s.image->count(s.bins, all);
+        EXPECT_EQ(std::vector<uint64_t>(counts.begin(), counts.end()), expected);
+        ASSERT_EQ(OpxHstCompute(s.area, counts.data(), s.bins, OPXHST_ACCUMULATE), 0);
+        for (uint64_t& e : expected)
+            e *= 2;
+        vtimg::setPoolThreads(0);
+        EXPECT_EQ(std::vector<uint64_t>(counts.begin(), counts.end()), expected);
+    }
+}
+
+// Several threads of a program counting at once, each its own image, on
+// the shared pool: no call counts into another's tables.
+TEST(OpxHstCompute, CallersOnSeveralThreadsAtOnce)
+{
+    constexpr int kCallers = 4;
+    std::vector<RandomImage> images;
+    std::vector<std::unique_ptr<Image>> owned;
+    for (int i = 0; i < kCallers; ++i) {
+        images.emplace_back(IMC_GRAY16, 801 + 2 * i, 901, uint32_t(31 + i));
+        owned.push_back(std::make_unique<Image>(IMC_GRAY16, images.back().w, images.back().h, images.back().values));
+    }
+    vtimg::setPoolThreads(8);
+    std::vector<int> wrong(kCallers, 0), failed(kCallers, 0);
+    std::vector<std::vector<uint64_t>> expected;
+    for (const RandomImage& r : images)
+        expected.push_back(r.count(65536, [](int, int) { return true; }));
+    std::vector<std::thread> callers;
+    for (int i = 0; i < kCallers; ++i)
+        callers.emplace_back([&, i] {
+            Area a(*owned[size_t(i)], COR_ACCESS_READ);
+            std::vector<double> counts(65536);
+            for (int round = 0; round < 6; ++round) {
+                if (OpxHstComputeDouble(a, counts.data(), 65536, 0) != 0)
+                    ++failed[size_t(i)];
+                else if (std::vector<uint64_t>(counts.begin(), counts.end()) != expected[size_t(i)])
+                    ++wrong[size_t(i)];
+            }
+        });
+    for (std::thread& t : callers)
+        t.join();
+    vtimg::setPoolThreads(0);
+    EXPECT_EQ(failed, std::vector<int>(kCallers, 0));
+    EXPECT_EQ(wrong, std::vector<int>(kCallers, 0));
 }
 
 TEST(OpxHstStats, RecordOfAHistogram)
