@@ -52,6 +52,9 @@ void CollectorTool::registerMeasurements(const char* title, const char* dataSet,
             registry.at(found)->updateFrom(d, title, handler);
         } else if (found >= 0) {
             registry.remove(found);
+        } else if (!handler) {
+            // A withdrawal of a measurement the list does not hold.
+            continue;
         } else {
             auto entry = std::make_unique<MeasurementEntry>();
             entry->name = name;

@@ -70,6 +70,21 @@ TEST_F(Session, CommandsRecordTheirStatements)
     }
 }
 
+// A source that withdraws a measurement it never registered (as one that
+// withdraws each of its registrations, two of them the same entry) leaves
+// nothing behind: a later registration under another case of the name is
+// the source's own, and statements name it as registered.
+TEST_F(Session, AWithdrawalOfAnUnknownMeasurementRegistersNothing)
+{
+    const DataCollectorMeasDesc unknown = descriptor(1, "a", "never registered");
+    reg("Fake", "Fake", &unknown, 1, nullptr);
+    registerFake({descriptor(1, "A", "Alpha")});
+    ResetStatementBuffer();
+    ASSERT_EQ(VtDcSelect("Fake", "A", 0), 0);
+    const std::string text = RecordedText();
+    EXPECT_NE(text.find("VtDcSelect(\"Fake\", \"A\", 0)"), std::string::npos) << text;
+}
+
 TEST_F(Session, ARecordedSessionReplaysHeadlessToTheSameTable)
 {
     openImage(8, 6, 5);
