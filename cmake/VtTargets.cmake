@@ -242,6 +242,30 @@ function(vt_add_frame_test name)
   add_dependencies(${name} VTWIN32 vt_vocabulary ${A_DEPENDS})
 endfunction()
 
+# vt_add_tool(NAME [LIBS ...] [PUBLIC_LIBS ...] [INCLUDES ...])
+# A tool on the kit: the module NAME of the folder's src/*.cpp (the list in
+# <NAME in capitals>_SOURCES for the folder's other targets), the folder's
+# include/ public where it has one, linked privately with kspfx, LIBS,
+# appfw and the macro dispatch and publicly with PUBLIC_LIBS, seeing src/,
+# the macro client's headers, the vocabulary's generated tables and
+# INCLUDES.
+function(vt_add_tool name)
+  cmake_parse_arguments(A "" "" "LIBS;PUBLIC_LIBS;INCLUDES" ${ARGN})
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/src/*.cpp)
+  string(TOUPPER ${name} upper)
+  set(${upper}_SOURCES ${sources} PARENT_SCOPE)
+  set(public)
+  if(IS_DIRECTORY ${dir}/include)
+    set(public ${dir}/include)
+  endif()
+  vt_add_library(${name} SHARED SOURCES ${sources} INCLUDES ${public} PUBLIC_LIBS ${A_PUBLIC_LIBS}
+                 PRIVATE_LIBS kspfx ${A_LIBS} appfw vt_macro_dispatch)
+  target_include_directories(${name} PRIVATE ${dir}/src ${CMAKE_SOURCE_DIR}/macro/client/include
+                                             ${VT_VOCABULARY_DIR} ${A_INCLUDES})
+  add_dependencies(${name} vt_vocabulary)
+endfunction()
+
 # vt_add_tool_tests(NAME [SOURCES ...] [LIBS ...] [INCLUDES ...] [DEPENDS ...])
 # The tests of the folder's module NAME: NAME_tests, the frame test
 # (vt_add_frame_test) of tests/*_test.cpp and SOURCES, linked with CORIMG32
@@ -316,11 +340,7 @@ function(vt_add_tool_with_model name)
 
   file(GLOB tool_sources CONFIGURE_DEPENDS ${dir}/src/*.cpp)
   if(tool_sources)
-    vt_add_library(${name} SHARED SOURCES ${tool_sources}
-                   PRIVATE_LIBS kspfx ${A_LIBS} appfw vt_macro_dispatch)
-    target_include_directories(${name} PRIVATE ${dir}/src ${CMAKE_SOURCE_DIR}/macro/client/include
-                                               ${VT_VOCABULARY_DIR} ${A_INCLUDES})
-    add_dependencies(${name} vt_vocabulary)
+    vt_add_tool(${name} LIBS ${A_LIBS} INCLUDES ${A_INCLUDES})
     if(TARGET ${model})
       target_link_libraries(${name} PRIVATE ${model})
     endif()
