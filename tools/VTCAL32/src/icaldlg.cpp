@@ -14,6 +14,7 @@
 #include "steptablet.h"
 
 #include "kspfx/dialogitems.h"
+#include "kspfx/graphtext.h"
 #include "kspfx/host.h"
 #include "ksedit.h"
 #include "ksgrph32.h"
@@ -698,16 +699,7 @@ private:
     {
         GrGraph g {};
         GrGraphTemplate(&g);
-        auto text = [](GrText& block, const char* s) {
-            std::snprintf(block.text, sizeof block.text, "%s", s);
-            block.colour = 0xFFFFFFFF;
-        };
-        text(g.title, "OptDen Calibration");
-        text(g.xLabel, "Input");
-        text(g.yLabel, "Output");
-        text(g.y2Label, "");
-        text(g.legend, "Legend");
-        g.type = GRT_LINE;
+        pfx::MakeLineGraph(g, "OptDen Calibration", "Input", "Output");
         for (int axis = 0; axis < 3; ++axis) {
             g.axis[axis].mode = GRA_UNION;
             g.axis[axis].range[0] = 0.0;

@@ -11,6 +11,7 @@
 #include "tool.h"
 
 #include "kspfx/dialogitems.h"
+#include "kspfx/graphtext.h"
 #include "kspfx/host.h"
 #include "kspfx/kspfx.h"
 #include "ksedit.h"
@@ -215,16 +216,7 @@ public:
     {
         GrGraph g {};
         GrGraphTemplate(&g);
-        auto text = [](GrText& block, const char* s) {
-            std::snprintf(block.text, sizeof block.text, "%s", s);
-            block.colour = 0xFFFFFFFF;
-        };
-        text(g.title, "Histogram");
-        text(g.xLabel, "Pixel");
-        text(g.yLabel, "Count");
-        text(g.y2Label, "");
-        text(g.legend, "Legend");
-        g.type = GRT_LINE;
+        pfx::MakeLineGraph(g, "Histogram", "Pixel", "Count");
         // No legend: the plot keeps the frame's room; the plots' colours
         // (red, green, blue, the curves dotted) say what they are.
         g.style = static_cast<uint16_t>(g.style & ~GRS_LEGEND);

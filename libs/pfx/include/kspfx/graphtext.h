@@ -1,0 +1,34 @@
+// The graph control's records as the tools fill them: texts shown in the
+// window's text colour.
+#ifndef KSPFX_GRAPHTEXT_H
+#define KSPFX_GRAPHTEXT_H
+
+#include "ksgrph32.h"
+
+#include <cstdio>
+
+namespace pfx {
+
+// `text` into a text block of the graph control, cut to what the block
+// holds, in the window's text colour.
+inline void SetGraphText(GrText& block, const char* text)
+{
+    std::snprintf(block.text, sizeof block.text, "%s", text);
+    block.colour = 0xFFFFFFFF;
+}
+
+// A line graph with its title and axis labels, no second y label, and the
+// legend titled "Legend".
+inline void MakeLineGraph(GrGraph& graph, const char* title, const char* xLabel, const char* yLabel)
+{
+    SetGraphText(graph.title, title);
+    SetGraphText(graph.xLabel, xLabel);
+    SetGraphText(graph.yLabel, yLabel);
+    SetGraphText(graph.y2Label, "");
+    SetGraphText(graph.legend, "Legend");
+    graph.type = GRT_LINE;
+}
+
+} // namespace pfx
+
+#endif // KSPFX_GRAPHTEXT_H
