@@ -710,22 +710,15 @@ private:
         m_graph = GrGraphCreate(&g);
         if (!m_graph)
             return;
-        for (int i = 0; i < 2; ++i) {
-            GrPlot p {};
-            const HGRPLOT made = GrPlotCreate(m_graph, nullptr);
-            if (!made)
-                continue;
-            GrPlotControl(made, GRP_RECORD, 0, reinterpret_cast<LONG_PTR>(&p), nullptr);
-            std::snprintf(p.name.text, sizeof p.name.text, "%s", i == 0 ? "Intensity" : "Samples");
-            p.name.colour = i == 0 ? 0xFFFFFFFF : RGB(0, 0, 255);
-            p.lineStyle = i == 0 ? PS_SOLID : PS_NULL;
-            p.marker = i == 0 ? GR_MARKER_CUSTOM : GR_MARKER_SQUARE;
-            p.markerMode = i == 0 ? GRM_NONE : GRM_ALL;
-            p.autoX = p.autoY = 1;
-            GrPlotControl(made, GRP_RECORD | GRC_SET, 0, reinterpret_cast<LONG_PTR>(&p), nullptr);
-            GrPlotControl(made, GRP_CALLBACK | GRC_SET, 0, 0, reinterpret_cast<void*>(&plotCallback));
-            m_plots[i] = made;
-        }
+        for (int i = 0; i < 2; ++i)
+            m_plots[i] = pfx::MakePlot(m_graph, &plotCallback, [i](GrPlot& p) {
+                std::snprintf(p.name.text, sizeof p.name.text, "%s", i == 0 ? "Intensity" : "Samples");
+                p.name.colour = i == 0 ? 0xFFFFFFFF : RGB(0, 0, 255);
+                p.lineStyle = i == 0 ? PS_SOLID : PS_NULL;
+                p.marker = i == 0 ? GR_MARKER_CUSTOM : GR_MARKER_SQUARE;
+                p.markerMode = i == 0 ? GRM_NONE : GRM_ALL;
+                p.autoX = p.autoY = 1;
+            });
     }
 
     void destroyGraph()

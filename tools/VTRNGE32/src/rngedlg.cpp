@@ -235,23 +235,20 @@ public:
         if (!m_graph)
             return;
         for (int i = 0; i < 6; ++i) {
-            const HGRPLOT made = GrPlotCreate(m_graph, nullptr);
+            const HGRPLOT made = pfx::MakePlot(m_graph, &plotCallback, [i](GrPlot& p) {
+                std::snprintf(p.name.text, sizeof p.name.text, "%s", i < 3 ? kPlotNames[i] : kCurveNames[i - 3]);
+                p.name.colour = kPlotColours[i];
+                p.lineStyle = i < 3 ? PS_SOLID : PS_DOT;
+                p.marker = GR_MARKER_CUSTOM;
+                p.markerMode = GRM_NONE;
+                p.autoX = p.autoY = 1;
+                p.userData[0] = i;
+            });
             if (!made) {
                 // Without every plot the dialog runs without a graph.
                 destroyGraph();
                 return;
             }
-            GrPlot p {};
-            GrPlotControl(made, GRP_RECORD, 0, reinterpret_cast<LONG_PTR>(&p), nullptr);
-            std::snprintf(p.name.text, sizeof p.name.text, "%s", i < 3 ? kPlotNames[i] : kCurveNames[i - 3]);
-            p.name.colour = kPlotColours[i];
-            p.lineStyle = i < 3 ? PS_SOLID : PS_DOT;
-            p.marker = GR_MARKER_CUSTOM;
-            p.markerMode = GRM_NONE;
-            p.autoX = p.autoY = 1;
-            p.userData[0] = i;
-            GrPlotControl(made, GRP_RECORD | GRC_SET, 0, reinterpret_cast<LONG_PTR>(&p), nullptr);
-            GrPlotControl(made, GRP_CALLBACK | GRC_SET, 0, 0, reinterpret_cast<void*>(&plotCallback));
             m_plots[i] = made;
         }
     }

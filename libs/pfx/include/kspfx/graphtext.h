@@ -1,5 +1,5 @@
 // The graph control's records as the tools fill them: texts shown in the
-// window's text colour.
+// window's text colour, plots made from the control's own plot record.
 #ifndef KSPFX_GRAPHTEXT_H
 #define KSPFX_GRAPHTEXT_H
 
@@ -27,6 +27,21 @@ inline void MakeLineGraph(GrGraph& graph, const char* title, const char* xLabel,
     SetGraphText(graph.y2Label, "");
     SetGraphText(graph.legend, "Legend");
     graph.type = GRT_LINE;
+}
+
+// A plot of `graph`: the control's plot record as `edit` changes it, its
+// values asked of `callback`; null when the control makes none.
+template<typename Edit> HGRPLOT MakePlot(HGRGRAPH graph, GrPlotProc callback, Edit&& edit)
+{
+    const HGRPLOT plot = GrPlotCreate(graph, nullptr);
+    if (!plot)
+        return nullptr;
+    GrPlot record {};
+    GrPlotControl(plot, GRP_RECORD, 0, reinterpret_cast<LONG_PTR>(&record), nullptr);
+    edit(record);
+    GrPlotControl(plot, GRP_RECORD | GRC_SET, 0, reinterpret_cast<LONG_PTR>(&record), nullptr);
+    GrPlotControl(plot, GRP_CALLBACK | GRC_SET, 0, 0, reinterpret_cast<void*>(callback));
+    return plot;
 }
 
 } // namespace pfx
