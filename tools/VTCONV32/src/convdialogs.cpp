@@ -303,12 +303,12 @@ Outcome run(int code, const Command& c)
 
 int ReadSetting(HWND app, const char* key, int fallback)
 {
-    return static_cast<int>(GetPrivateProfileInt(kSection, key, fallback, IniPath(app).c_str()));
+    return static_cast<int>(GetPrivateProfileInt(kSection, key, fallback, ProfilePath(app).c_str()));
 }
 
 void WriteSetting(HWND app, const char* key, int value)
 {
-    const std::string ini = IniPath(app);
+    const std::string ini = ProfilePath(app);
     if (ini.empty())
         return;
     const std::string text = std::to_string(value);

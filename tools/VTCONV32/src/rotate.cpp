@@ -129,7 +129,7 @@ void writeInt(const std::string& ini, LPCSTR key, int value)
 
 void readSettings(RotationState& s)
 {
-    const std::string ini = IniPath(s.app);
+    const std::string ini = ProfilePath(s.app);
     if (ini.empty())
         return;
     s.keepSize = GetPrivateProfileInt(kSection, "KeepSize", 1, ini.c_str()) != 0 ? 1 : 0;
@@ -142,14 +142,14 @@ void readSettings(RotationState& s)
 
 void writeKeepSize(const RotationState& s)
 {
-    const std::string ini = IniPath(s.app);
+    const std::string ini = ProfilePath(s.app);
     if (!ini.empty())
         writeInt(ini, "KeepSize", s.keepSize);
 }
 
 void writeSettings(const RotationState& s)
 {
-    const std::string ini = IniPath(s.app);
+    const std::string ini = ProfilePath(s.app);
     if (ini.empty())
         return;
     const int c = Hundredths(s.angle);

@@ -964,7 +964,7 @@ int TestStripMenu(HINSTANCE, HWND app, UINT, CORAREA area, int code, ProgressCal
     std::unique_ptr<TestStripRecord> owner(record);
     record->kind = code;
     record->imageType = static_cast<int>(type);
-    record->iniPath = IniPath(app);
+    record->iniPath = ProfilePath(app);
     record->caption = caption;
     record->title = Text(kStrTitleBase + static_cast<UINT>(code));
     readSettings(*record, imageDpi);
