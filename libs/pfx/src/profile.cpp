@@ -3,6 +3,8 @@
 #include "kspfx/host.h"
 #include "vtproto/apprequest.h"
 
+#include <vtsys/winbase.h>
+
 namespace pfx {
 
 std::string ProfilePath(HWND mainWindow)
@@ -11,6 +13,11 @@ std::string ProfilePath(HWND mainWindow)
     Request(mainWindow, REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(path));
     path[sizeof path - 1] = '\0';
     return path;
+}
+
+bool WriteProfileInt(const std::string& ini, const char* section, const char* key, int value)
+{
+    return !ini.empty() && WritePrivateProfileString(section, key, std::to_string(value).c_str(), ini.c_str()) != FALSE;
 }
 
 } // namespace pfx

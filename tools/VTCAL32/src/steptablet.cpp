@@ -619,11 +619,9 @@ private:
             const std::string& t = texts[static_cast<size_t>(i)];
             WritePrivateProfileString(kSection, key, ParseKnownValue(t, v) ? t.c_str() : "", m_ini.c_str());
         }
-        WritePrivateProfileString(kSection, "Transmissive", m_record.transmissive ? "1" : "0", m_ini.c_str());
+        pfx::WriteProfileInt(m_ini, kSection, "Transmissive", m_record.transmissive ? 1 : 0);
         WritePrivateProfileString(kSection, "UnitName", m_record.unitName, m_ini.c_str());
-        char fit[16];
-        std::snprintf(fit, sizeof fit, "%d", m_record.fitMode);
-        WritePrivateProfileString(kSection, "DegreeFit", fit, m_ini.c_str());
+        pfx::WriteProfileInt(m_ini, kSection, "DegreeFit", m_record.fitMode);
     }
 
     IntensityCalTask& m_task;

@@ -308,11 +308,7 @@ int ReadSetting(HWND app, const char* key, int fallback)
 
 void WriteSetting(HWND app, const char* key, int value)
 {
-    const std::string ini = ProfilePath(app);
-    if (ini.empty())
-        return;
-    const std::string text = std::to_string(value);
-    WritePrivateProfileString(kSection, key, text.c_str(), ini.c_str());
+    pfx::WriteProfileInt(ProfilePath(app), kSection, key, value);
 }
 
 int ConversionMenu(HINSTANCE, HWND app, UINT menuCommand, CORAREA area, int code, ProgressCallback progress)

@@ -293,9 +293,9 @@ void WriteResizeSettings(HWND app, const ResizeRecord& r)
 {
     const std::string path = ProfilePath(app);
     if (r.imageType != IMC_PALETTE)
-        WritePrivateProfileString(kSection, "Smooth", r.smooth ? "1" : "0", path.c_str());
-    WritePrivateProfileString(kSection, "RulerScale", std::to_string(r.unit).c_str(), path.c_str());
-    WritePrivateProfileString(kSection, "Distort", r.distort ? "1" : "0", path.c_str());
+        pfx::WriteProfileInt(path, kSection, "Smooth", r.smooth ? 1 : 0);
+    pfx::WriteProfileInt(path, kSection, "RulerScale", r.unit);
+    pfx::WriteProfileInt(path, kSection, "Distort", r.distort ? 1 : 0);
 }
 
 // ---- Calibration ------------------------------------------------------------------------

@@ -20,7 +20,6 @@
 #include <vtsys/winuser.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -122,9 +121,7 @@ const vtutil::DialogTemplates g_templates {&kTemplate, &kSelectTemplate};
 
 void writeInt(const std::string& ini, LPCSTR key, int value)
 {
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", value);
-    WritePrivateProfileString(kSection, key, text, ini.c_str());
+    pfx::WriteProfileInt(ini, kSection, key, value);
 }
 
 void readSettings(RotationState& s)

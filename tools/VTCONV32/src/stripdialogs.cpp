@@ -137,11 +137,7 @@ int readInt(const TestStripRecord& r, LPCSTR key, int fallback)
 
 void writeInt(const TestStripRecord& r, LPCSTR key, int value)
 {
-    if (r.iniPath.empty())
-        return;
-    char text[24];
-    std::snprintf(text, sizeof text, "%d", value);
-    WritePrivateProfileString(kSection, key, text, r.iniPath.c_str());
+    pfx::WriteProfileInt(r.iniPath, kSection, key, value);
 }
 
 std::string readText(const TestStripRecord& r, LPCSTR key)
