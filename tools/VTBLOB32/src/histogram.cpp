@@ -13,6 +13,7 @@
 // itself at their place, so the areas are not visible windows over it.
 #include "histogram.h"
 #include "kspfx/export.h"
+#include "kspfx/graphtext.h"
 
 #include "macroargs.h"
 #include "tablewin.h"
@@ -317,23 +318,16 @@ HGRPLOT createPlot(HGRGRAPH graph, bool histogram)
 {
     if (!graph)
         return nullptr;
-    HGRPLOT plot = GrPlotCreate(graph, nullptr);
-    if (!plot)
-        return nullptr;
-    GrPlot p {};
-    GrPlotControl(plot, GRP_RECORD, 0, reinterpret_cast<LONG_PTR>(&p), nullptr);
-    putText(p.name, "Intensity");
-    p.name.colour = histogram ? 0x000000FF : 0xFFFFFFFF;
-    p.lineStyle = 0;
-    p.marker = histogram ? GR_MARKER_POINT : GR_MARKER_CROSS;
-    p.markerMode = GRM_NONE;
-    p.autoX = p.autoY = p.autoY2 = 1;
-    p.enabled = 1;
-    p.visible = 1;
-    GrPlotControl(plot, GRP_RECORD | GRC_SET, 0, reinterpret_cast<LONG_PTR>(&p), nullptr);
-    GrPlotControl(
-        plot, GRP_CALLBACK | GRC_SET, 0, 0, reinterpret_cast<void*>(histogram ? &GraphHistoProc : &GraphScatterProc));
-    return plot;
+    return pfx::MakePlot(graph, histogram ? &GraphHistoProc : &GraphScatterProc, [histogram](GrPlot& p) {
+        putText(p.name, "Intensity");
+        p.name.colour = histogram ? 0x000000FF : 0xFFFFFFFF;
+        p.lineStyle = 0;
+        p.marker = histogram ? GR_MARKER_POINT : GR_MARKER_CROSS;
+        p.markerMode = GRM_NONE;
+        p.autoX = p.autoY = p.autoY2 = 1;
+        p.enabled = 1;
+        p.visible = 1;
+    });
 }
 
 void destroyGraph(GraphWindow& w)

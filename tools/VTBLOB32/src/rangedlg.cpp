@@ -7,6 +7,7 @@
 // which lets a drag move one without painting the graph again.
 #include "blob.h"
 #include "kspfx/export.h"
+#include "kspfx/graphtext.h"
 
 #include "ksedit.h"
 #include "ksgrph32.h"
@@ -573,27 +574,20 @@ void createGraph(RangeDialog& d)
         return;
     const COLORREF window = GetSysColor(COLOR_WINDOW);
     const bool light = GetRValue(window) >= 224 && GetGValue(window) >= 224 && GetBValue(window) >= 224;
-    for (int i = 0; i < 2; ++i) {
-        HGRPLOT plot = GrPlotCreate(d.graph, nullptr);
-        if (!plot)
-            continue;
-        GrPlot p {};
-        GrPlotControl(plot, GRP_RECORD, 0, reinterpret_cast<LONG_PTR>(&p), nullptr);
-        p.marker = 0;
-        p.markerMode = GRM_NONE;
-        p.autoX = 1;
-        p.autoY = 1;
-        p.userData[0] = i;
-        // The whole histogram in a grey that stays visible on a light
-        // window (the button face of today's desktops nearly is white).
-        if (i == 0)
-            p.name.colour = light ? GetSysColor(COLOR_BTNSHADOW) : 0xFFFFFFFF;
-        else
-            p.name.colour = d.colours[0];
-        GrPlotControl(plot, GRP_RECORD | GRC_SET, 0, reinterpret_cast<LONG_PTR>(&p), nullptr);
-        GrPlotControl(plot, GRP_CALLBACK | GRC_SET, 0, 0, reinterpret_cast<void*>(&RangeDataProc));
-        d.plots[i] = plot;
-    }
+    for (int i = 0; i < 2; ++i)
+        d.plots[i] = pfx::MakePlot(d.graph, &RangeDataProc, [&d, i, light](GrPlot& p) {
+            p.marker = 0;
+            p.markerMode = GRM_NONE;
+            p.autoX = 1;
+            p.autoY = 1;
+            p.userData[0] = i;
+            // The whole histogram in a grey that stays visible on a light
+            // window (the button face of today's desktops nearly is white).
+            if (i == 0)
+                p.name.colour = light ? GetSysColor(COLOR_BTNSHADOW) : 0xFFFFFFFF;
+            else
+                p.name.colour = d.colours[0];
+        });
 }
 
 void destroyGraph(RangeDialog& d)

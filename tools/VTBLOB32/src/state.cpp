@@ -4,6 +4,7 @@
 #include "blob.h"
 
 #include "kspfx/host.h"
+#include "kspfx/kspfx.h"
 
 #include "vtproto/apprequest.h"
 #include "vtutil/files.h"
@@ -250,12 +251,10 @@ void resetToolState()
 void readSettings()
 {
     CountState& d = defaults();
-    SettingHandle* s = OpenSetting(tool().app, 1, KEY_READ);
+    const CkSetting settings(tool().app, kSettingsSection);
     for (const SettingKey& k : kKeys)
         if (k.read)
-            d.*k.field = GetSettingInt(kSettingsSection, k.name, k.fallback, s);
-    if (s)
-        CloseSetting(s);
+            d.*k.field = settings.GetInt(k.name, k.fallback);
     d.showMeasureGraphics = 1;
     d.drawScale = 1.0f;
 }
@@ -263,13 +262,10 @@ void readSettings()
 void writeSettings()
 {
     const CountState& d = defaults();
-    SettingHandle* s = OpenSetting(tool().app, 1, KEY_ALL_ACCESS);
-    if (!s)
-        return;
+    CkSetting settings(tool().app, kSettingsSection);
     for (const SettingKey& k : kKeys)
-        SetSettingInt(kSettingsSection, k.name, d.*k.field, s);
-    SetSettingInt(kSettingsSection, "autoclass", static_cast<int16_t>(d.classKind & 0xFFFF), s);
-    CloseSetting(s);
+        settings.SetInt(k.name, d.*k.field);
+    settings.SetInt("autoclass", static_cast<int16_t>(d.classKind & 0xFFFF));
 }
 
 // ---- Attributes -----------------------------------------------------------------------

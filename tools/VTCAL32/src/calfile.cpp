@@ -16,6 +16,7 @@
 
 #include "corimg.h"
 #include "kspfx/host.h"
+#include "kspfx/profile.h"
 #include "vtmcall32_commands.h"
 #include "vtproto/appmsg.h"
 #include "vtproto/apprequest.h"
@@ -226,10 +227,7 @@ std::string intensityText(int mode, CalHandle cal = 0, int flags = 0)
 
 std::string ReferenceFilePath(HWND mainWindow)
 {
-    char ini[MAX_PATH] = {};
-    pfx::Request(mainWindow, REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(ini));
-    ini[sizeof ini - 1] = '\0';
-    std::string path = CalibrationPath(ini);
+    std::string path = CalibrationPath(pfx::ProfilePath(mainWindow));
     if (path.empty())
         return {};
     const size_t slash = path.find_last_of('/');

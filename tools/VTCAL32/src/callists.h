@@ -6,6 +6,7 @@
 #include "calhandle.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace vtcal {
@@ -22,6 +23,11 @@ public:
     void clearReferences() { m_references.clear(); }
 
 protected:
+    // The name of a new calibration: the first of the names `pattern`
+    // numbers from 0 up that no calibration of the list has (`nameOf` names
+    // one), `whenFull` when every number is taken.
+    std::string freeName(std::string (*nameOf)(CalHandle), const char* pattern, const char* whenFull) const;
+
     std::vector<CalHandle> m_list;
     std::vector<CalHandle> m_references;
 };

@@ -14,6 +14,7 @@
 #include "steptablet.h"
 
 #include "kspfx/dialogitems.h"
+#include "kspfx/graphtext.h"
 #include "kspfx/host.h"
 #include "ksedit.h"
 #include "ksgrph32.h"
@@ -698,16 +699,7 @@ private:
     {
         GrGraph g {};
         GrGraphTemplate(&g);
-        auto text = [](GrText& block, const char* s) {
-            std::snprintf(block.text, sizeof block.text, "%s", s);
-            block.colour = 0xFFFFFFFF;
-        };
-        text(g.title, "OptDen Calibration");
-        text(g.xLabel, "Input");
-        text(g.yLabel, "Output");
-        text(g.y2Label, "");
-        text(g.legend, "Legend");
-        g.type = GRT_LINE;
+        pfx::MakeLineGraph(g, "OptDen Calibration", "Input", "Output");
         for (int axis = 0; axis < 3; ++axis) {
             g.axis[axis].mode = GRA_UNION;
             g.axis[axis].range[0] = 0.0;
@@ -718,22 +710,15 @@ private:
         m_graph = GrGraphCreate(&g);
         if (!m_graph)
             return;
-        for (int i = 0; i < 2; ++i) {
-            GrPlot p {};
-            const HGRPLOT made = GrPlotCreate(m_graph, nullptr);
-            if (!made)
-                continue;
-            GrPlotControl(made, GRP_RECORD, 0, reinterpret_cast<LONG_PTR>(&p), nullptr);
-            std::snprintf(p.name.text, sizeof p.name.text, "%s", i == 0 ? "Intensity" : "Samples");
-            p.name.colour = i == 0 ? 0xFFFFFFFF : RGB(0, 0, 255);
-            p.lineStyle = i == 0 ? PS_SOLID : PS_NULL;
-            p.marker = i == 0 ? GR_MARKER_CUSTOM : GR_MARKER_SQUARE;
-            p.markerMode = i == 0 ? GRM_NONE : GRM_ALL;
-            p.autoX = p.autoY = 1;
-            GrPlotControl(made, GRP_RECORD | GRC_SET, 0, reinterpret_cast<LONG_PTR>(&p), nullptr);
-            GrPlotControl(made, GRP_CALLBACK | GRC_SET, 0, 0, reinterpret_cast<void*>(&plotCallback));
-            m_plots[i] = made;
-        }
+        for (int i = 0; i < 2; ++i)
+            m_plots[i] = pfx::MakePlot(m_graph, &plotCallback, [i](GrPlot& p) {
+                std::snprintf(p.name.text, sizeof p.name.text, "%s", i == 0 ? "Intensity" : "Samples");
+                p.name.colour = i == 0 ? 0xFFFFFFFF : RGB(0, 0, 255);
+                p.lineStyle = i == 0 ? PS_SOLID : PS_NULL;
+                p.marker = i == 0 ? GR_MARKER_CUSTOM : GR_MARKER_SQUARE;
+                p.markerMode = i == 0 ? GRM_NONE : GRM_ALL;
+                p.autoX = p.autoY = 1;
+            });
     }
 
     void destroyGraph()

@@ -26,7 +26,6 @@ namespace {
 
 constexpr const char* kSection = "Calibration";
 constexpr const char* kNamePattern = "輝度較正 %d";
-constexpr int kLastNameNumber = 1999999;
 constexpr const char* kNamesFull = "INTENSITY CALIBRATION NAME SPACE FULL";
 constexpr const char* kDensityUnit = "OD";
 // The comment recorded between the two ways of setting a system
@@ -198,15 +197,7 @@ CalHandle IntensityCalTask::create()
     const CalHandle cal = fromOpx(OpxCalCreateIntensity());
     if (cal == 0)
         return 0;
-    std::string chosen = kNamesFull;
-    for (int n = 0; n <= kLastNameNumber; ++n) {
-        char candidate[64] = {};
-        std::snprintf(candidate, sizeof candidate, kNamePattern, n);
-        if (findByName(candidate) == 0) {
-            chosen = candidate;
-            break;
-        }
-    }
+    const std::string chosen = freeName(&IntensityCalTask::name, kNamePattern, kNamesFull);
     attr(cal, OPXCAL_IN_SET_NAME, 0, const_cast<char*>(chosen.c_str()));
     attr(cal, OPXCAL_IN_SET_TYPE, kFreeCurve, nullptr);
     attr(cal, OPXCAL_IN_SET_UNIT, 0, const_cast<char*>(m_defaultUnit.c_str()));

@@ -13,6 +13,7 @@
 #include "corimg.h"
 #include "kspfx/export.h"
 #include "kspfx/host.h"
+#include "kspfx/profile.h"
 #include "kspfx/kspfx.h"
 #include "opxcal.h"
 #include "opxhst.h"
@@ -244,9 +245,7 @@ private:
         std::fill(std::begin(m_record.markerIds), std::end(m_record.markerIds), kNoDrawing);
         std::fill(std::begin(m_record.labelIds), std::end(m_record.labelIds), kNoDrawing);
         m_measured.fill(0.0);
-        char ini[REQ_TEXT_BUFFER_SIZE] = {};
-        pfx::Request(main(), REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(ini));
-        m_ini = ini;
+        m_ini = pfx::ProfilePath(main());
         for (int i = 0; i < kTabletMaxSteps; ++i) {
             char key[16], text[64] = {};
             std::snprintf(key, sizeof key, "Step%d", i + 1);
@@ -620,11 +619,9 @@ private:
             const std::string& t = texts[static_cast<size_t>(i)];
             WritePrivateProfileString(kSection, key, ParseKnownValue(t, v) ? t.c_str() : "", m_ini.c_str());
         }
-        WritePrivateProfileString(kSection, "Transmissive", m_record.transmissive ? "1" : "0", m_ini.c_str());
+        pfx::WriteProfileInt(m_ini, kSection, "Transmissive", m_record.transmissive ? 1 : 0);
         WritePrivateProfileString(kSection, "UnitName", m_record.unitName, m_ini.c_str());
-        char fit[16];
-        std::snprintf(fit, sizeof fit, "%d", m_record.fitMode);
-        WritePrivateProfileString(kSection, "DegreeFit", fit, m_ini.c_str());
+        pfx::WriteProfileInt(m_ini, kSection, "DegreeFit", m_record.fitMode);
     }
 
     IntensityCalTask& m_task;

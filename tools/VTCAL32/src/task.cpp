@@ -28,7 +28,6 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
-#include <unordered_set>
 
 PFX_DECLARE_CLIENT_PROC(Task1ClientProc);
 
@@ -40,7 +39,6 @@ constexpr const char* kCaption = "空間較正";
 // The pattern of a new calibration's name and the name given when every
 // number is taken.
 constexpr const char* kNamePattern = "空間較正 %d";
-constexpr int kLastNameNumber = 1999999;
 constexpr const char* kNamesFull = "CALIBRATION NAME SPACE FULL";
 
 // The record of the relayed query (tool event 2013): a 16-bit code, then
@@ -295,20 +293,7 @@ CalHandle SpatialCalTask::create()
     const CalHandle cal = fromOpx(OpxCalCreateSpatial());
     if (cal == 0)
         return -8;
-    // The names taken, read once: looking each number up in the list
-    // again would read every name once per number tried.
-    std::unordered_set<std::string> taken;
-    for (CalHandle listed : m_list)
-        taken.insert(name(listed));
-    std::string chosen = kNamesFull;
-    for (int n = 0; n <= kLastNameNumber; ++n) {
-        char text[64];
-        std::snprintf(text, sizeof text, kNamePattern, n);
-        if (!taken.contains(text)) {
-            chosen = text;
-            break;
-        }
-    }
+    const std::string chosen = freeName(&SpatialCalTask::name, kNamePattern, kNamesFull);
     OpxCalSpatialAttr(toOpx(cal), OPXCAL_SP_SET_NAME, 0, 0, const_cast<char*>(chosen.c_str()));
     m_list.push_back(cal);
     listsChanged();

@@ -303,16 +303,12 @@ Outcome run(int code, const Command& c)
 
 int ReadSetting(HWND app, const char* key, int fallback)
 {
-    return static_cast<int>(GetPrivateProfileInt(kSection, key, fallback, IniPath(app).c_str()));
+    return static_cast<int>(GetPrivateProfileInt(kSection, key, fallback, ProfilePath(app).c_str()));
 }
 
 void WriteSetting(HWND app, const char* key, int value)
 {
-    const std::string ini = IniPath(app);
-    if (ini.empty())
-        return;
-    const std::string text = std::to_string(value);
-    WritePrivateProfileString(kSection, key, text.c_str(), ini.c_str());
+    pfx::WriteProfileInt(ProfilePath(app), kSection, key, value);
 }
 
 int ConversionMenu(HINSTANCE, HWND app, UINT menuCommand, CORAREA area, int code, ProgressCallback progress)

@@ -279,7 +279,7 @@ UINT CheckNewSize(long width, long height)
 
 void ReadResizeSettings(HWND app, ResizeRecord& r)
 {
-    const std::string path = IniPath(app);
+    const std::string path = ProfilePath(app);
     const int unit = static_cast<int>(GetPrivateProfileInt(kSection, "RulerScale", kPixels, path.c_str()));
     // The unit shown is the system's length unit or pixels, whatever unit
     // was stored.
@@ -291,11 +291,11 @@ void ReadResizeSettings(HWND app, ResizeRecord& r)
 
 void WriteResizeSettings(HWND app, const ResizeRecord& r)
 {
-    const std::string path = IniPath(app);
+    const std::string path = ProfilePath(app);
     if (r.imageType != IMC_PALETTE)
-        WritePrivateProfileString(kSection, "Smooth", r.smooth ? "1" : "0", path.c_str());
-    WritePrivateProfileString(kSection, "RulerScale", std::to_string(r.unit).c_str(), path.c_str());
-    WritePrivateProfileString(kSection, "Distort", r.distort ? "1" : "0", path.c_str());
+        pfx::WriteProfileInt(path, kSection, "Smooth", r.smooth ? 1 : 0);
+    pfx::WriteProfileInt(path, kSection, "RulerScale", r.unit);
+    pfx::WriteProfileInt(path, kSection, "Distort", r.distort ? 1 : 0);
 }
 
 // ---- Calibration ------------------------------------------------------------------------

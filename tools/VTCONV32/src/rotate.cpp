@@ -20,7 +20,6 @@
 #include <vtsys/winuser.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -122,14 +121,12 @@ const vtutil::DialogTemplates g_templates {&kTemplate, &kSelectTemplate};
 
 void writeInt(const std::string& ini, LPCSTR key, int value)
 {
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", value);
-    WritePrivateProfileString(kSection, key, text, ini.c_str());
+    pfx::WriteProfileInt(ini, kSection, key, value);
 }
 
 void readSettings(RotationState& s)
 {
-    const std::string ini = IniPath(s.app);
+    const std::string ini = ProfilePath(s.app);
     if (ini.empty())
         return;
     s.keepSize = GetPrivateProfileInt(kSection, "KeepSize", 1, ini.c_str()) != 0 ? 1 : 0;
@@ -142,14 +139,14 @@ void readSettings(RotationState& s)
 
 void writeKeepSize(const RotationState& s)
 {
-    const std::string ini = IniPath(s.app);
+    const std::string ini = ProfilePath(s.app);
     if (!ini.empty())
         writeInt(ini, "KeepSize", s.keepSize);
 }
 
 void writeSettings(const RotationState& s)
 {
-    const std::string ini = IniPath(s.app);
+    const std::string ini = ProfilePath(s.app);
     if (ini.empty())
         return;
     const int c = Hundredths(s.angle);

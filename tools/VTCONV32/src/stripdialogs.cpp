@@ -137,11 +137,7 @@ int readInt(const TestStripRecord& r, LPCSTR key, int fallback)
 
 void writeInt(const TestStripRecord& r, LPCSTR key, int value)
 {
-    if (r.iniPath.empty())
-        return;
-    char text[24];
-    std::snprintf(text, sizeof text, "%d", value);
-    WritePrivateProfileString(kSection, key, text, r.iniPath.c_str());
+    pfx::WriteProfileInt(r.iniPath, kSection, key, value);
 }
 
 std::string readText(const TestStripRecord& r, LPCSTR key)
@@ -964,7 +960,7 @@ int TestStripMenu(HINSTANCE, HWND app, UINT, CORAREA area, int code, ProgressCal
     std::unique_ptr<TestStripRecord> owner(record);
     record->kind = code;
     record->imageType = static_cast<int>(type);
-    record->iniPath = IniPath(app);
+    record->iniPath = ProfilePath(app);
     record->caption = caption;
     record->title = Text(kStrTitleBase + static_cast<UINT>(code));
     readSettings(*record, imageDpi);

@@ -44,14 +44,6 @@ int Message(HWND app, HWND owner, const std::string& text, UINT flags)
     return MessageBox(owner ? owner : app, text.c_str(), caption, flags);
 }
 
-std::string IniPath(HWND app)
-{
-    char path[REQ_TEXT_BUFFER_SIZE] = {};
-    pfx::Request(app, REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(path));
-    path[sizeof path - 1] = '\0';
-    return path;
-}
-
 std::string CaptionOf(HWND window)
 {
     char text[REQ_TEXT_BUFFER_SIZE] = {};

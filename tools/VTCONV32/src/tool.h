@@ -19,6 +19,7 @@
 
 #include "corimg.h"
 #include "vtutil/resources.h"
+#include "kspfx/profile.h"
 #include "kspfx/tool.h"
 #include "vtmcall32.h"
 #include "vtproto/toolproto.h"
@@ -81,7 +82,7 @@ int SayFailure(const char* command, const char* why, int code);
 
 // The user's profile the tool keeps its settings in (REQ_GET_PROFILE_PATH),
 // empty without one.
-std::string IniPath(HWND app);
+using pfx::ProfilePath;
 // The text of `window`'s caption, empty without a window.
 std::string CaptionOf(HWND window);
 

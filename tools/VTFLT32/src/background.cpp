@@ -430,13 +430,9 @@ void WriteBackSettings(HWND app, const OpsSettings& r)
     const std::string ini = ProfilePath(app);
     if (ini.empty())
         return;
-    char value[16];
-    std::snprintf(value, sizeof value, "%d", r.destination);
-    WritePrivateProfileString(kIniSection, "BackDest", value, ini.c_str());
-    std::snprintf(value, sizeof value, "%d", r.backMethod);
-    WritePrivateProfileString(kIniSection, "BackSub", value, ini.c_str());
-    std::snprintf(value, sizeof value, "%d", static_cast<int>(r.blackLevel));
-    WritePrivateProfileString(kIniSection, "BlackLevel", value, ini.c_str());
+    pfx::WriteProfileInt(ini, kIniSection, "BackDest", r.destination);
+    pfx::WriteProfileInt(ini, kIniSection, "BackSub", r.backMethod);
+    pfx::WriteProfileInt(ini, kIniSection, "BlackLevel", static_cast<int>(r.blackLevel));
 }
 
 void FillBackgroundList(HWND dialog, OpsSettings& r, int event)

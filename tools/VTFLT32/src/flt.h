@@ -35,6 +35,7 @@
 
 #include "corimg.h"
 #include "kspfx/host.h"
+#include "kspfx/profile.h"
 #include "opxflt.h"
 #include "vtproto/appmsg.h"
 #include "vtproto/toolproto.h"
@@ -325,7 +326,7 @@ void FillWindowList(HWND dialog, int id, HWND app, const std::vector<HWND>& wind
 // ends between two characters (UTF-8).
 size_t CharacterBoundary(const std::string& text, size_t limit);
 // The main program's settings file ("" when it does not say).
-std::string ProfilePath(HWND app);
+using pfx::ProfilePath;
 // Template mode: shows the text in the macro message window and waits;
 // true when the user closed the window, false when the dialog's own
 // button ended the wait (ReleaseMacroWait).

@@ -46,9 +46,7 @@ double readReal(const char* key, const char* fallbackText, double fallback, cons
 
 void writeInt(const char* key, int value, const std::string& ini)
 {
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", value);
-    WritePrivateProfileString(kIniSection, key, text, ini.c_str());
+    pfx::WriteProfileInt(ini, kIniSection, key, value);
 }
 
 bool dialogOpen(const OpsSettings* r)

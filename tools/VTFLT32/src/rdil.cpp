@@ -129,13 +129,9 @@ void writeSettings(HWND app, const RstrDilateSettings& r)
     const std::string ini = ProfilePath(app);
     if (ini.empty())
         return;
-    char value[16];
-    std::snprintf(value, sizeof value, "%d", r.type);
-    WritePrivateProfileString(kIniSection, "DilationType", value, ini.c_str());
-    std::snprintf(value, sizeof value, "%d", r.iterations);
-    WritePrivateProfileString(kIniSection, "Iterations", value, ini.c_str());
-    std::snprintf(value, sizeof value, "%d", r.threshold);
-    WritePrivateProfileString(kIniSection, "Threshold", value, ini.c_str());
+    pfx::WriteProfileInt(ini, kIniSection, "DilationType", r.type);
+    pfx::WriteProfileInt(ini, kIniSection, "Iterations", r.iterations);
+    pfx::WriteProfileInt(ini, kIniSection, "Threshold", r.threshold);
 }
 
 void registerClient(RstrDilateToolState& s)

@@ -4,8 +4,8 @@
 // program's INI file itself: the kernel name and the kernel path.
 #include "flt.h"
 
+#include "kspfx/kspfx.h"
 #include "vtproto/appmsg.h"
-#include "vtutil/settings.h"
 
 #include <vtsys/winbase.h>
 
@@ -69,15 +69,6 @@ std::string folderOf(const std::string& path)
     return cut == std::string::npos ? std::string() : path.substr(0, cut);
 }
 
-std::string readText(const char* key, const char* fallback, DWORD limit, SettingHandle* setting)
-{
-    char buffer[260] = {};
-    const DWORD size = limit + 1 < sizeof buffer ? limit + 1 : static_cast<DWORD>(sizeof buffer);
-    GetSettingString(kSection, key, fallback, buffer, size, setting);
-    buffer[sizeof buffer - 1] = '\0';
-    return buffer;
-}
-
 uint16_t word(LONG value)
 {
     return static_cast<uint16_t>(value & 0xFFFF);
@@ -90,22 +81,19 @@ void ReadFilterSettings(FilterToolState& state, FilterParams& params, HWND app)
     const std::string ini = ProfilePath(app);
     copyText(state.kernelPath, folderOf(ini));
 
-    SettingHandle* setting = OpenSetting(app, 1, KEY_READ);
+    const CkSetting settings(app, kSection);
     for (const ParamKey& k : kParamKeys)
-        params.*k.field = static_cast<int32_t>(GetSettingInt(kSection, k.name, k.fallback, setting));
-    params.pointTypes = word(GetSettingInt(kSection, "BranchTypes", 0, setting));
-    state.lastPage = static_cast<int>(GetSettingInt(kSection, "LastTab", 0, setting));
+        params.*k.field = static_cast<int32_t>(settings.GetInt(k.name, k.fallback));
+    params.pointTypes = word(settings.GetInt("BranchTypes", 0));
+    state.lastPage = settings.GetInt("LastTab", 0);
     for (int page = 0; page < kPages; ++page)
-        state.selection[page] = static_cast<int>(
-            GetSettingInt(kSection, kSelectionKeys[page].name, kSelectionKeys[page].fallback, setting));
-    copyText(state.convKernelFile, readText("ConvKernelFile", "lopass.3x3", 255, setting));
-    copyText(state.morphKernelFile, readText("MorphKernelFile", "well.3x3", 255, setting));
-    state.localEq.window = word(GetSettingInt(kSection, "Local Histogram Window", 30, setting));
-    state.localEq.step = word(GetSettingInt(kSection, "Local Histogram Step", 5, setting));
-    state.localEq.method = word(GetSettingInt(kSection, "Local Histogram Method", 1, setting));
-    state.localEq.deviation = GetSettingDouble(kSection, "Local Histogram StdDev", 1.5, setting);
-    if (setting)
-        CloseSetting(setting);
+        state.selection[page] = settings.GetInt(kSelectionKeys[page].name, kSelectionKeys[page].fallback);
+    copyText(state.convKernelFile, settings.GetString("ConvKernelFile", "lopass.3x3"));
+    copyText(state.morphKernelFile, settings.GetString("MorphKernelFile", "well.3x3"));
+    state.localEq.window = word(settings.GetInt("Local Histogram Window", 30));
+    state.localEq.step = word(settings.GetInt("Local Histogram Step", 5));
+    state.localEq.method = word(settings.GetInt("Local Histogram Method", 1));
+    state.localEq.deviation = settings.GetDouble("Local Histogram StdDev", 1.5);
 
     // The kernel name: at most 12 characters.
     char name[13] = {};
@@ -116,24 +104,21 @@ void ReadFilterSettings(FilterToolState& state, FilterParams& params, HWND app)
 
 void WriteFilterSettings(HWND app, const FilterParams& params, FilterToolState& state)
 {
-    SettingHandle* setting = OpenSetting(app, 1, KEY_ALL_ACCESS);
-    if (setting) {
-        for (const ParamKey& k : kParamKeys)
-            SetSettingInt(kSection, k.name, params.*k.field, setting);
-        SetSettingInt(kSection, "BranchTypes", params.pointTypes & 0xFFFF, setting);
-        SetSettingInt(kSection, "LastTab", state.lastPage, setting);
-        for (int page = 0; page < kPages; ++page)
-            SetSettingInt(kSection, kSelectionKeys[page].name, state.selection[page], setting);
-        state.convKernelFile[sizeof state.convKernelFile - 1] = '\0';
-        state.morphKernelFile[sizeof state.morphKernelFile - 1] = '\0';
-        SetSettingString(kSection, "ConvKernelFile", state.convKernelFile, setting);
-        SetSettingString(kSection, "MorphKernelFile", state.morphKernelFile, setting);
-        SetSettingInt(kSection, "Local Histogram Window", state.localEq.window, setting);
-        SetSettingInt(kSection, "Local Histogram Step", state.localEq.step, setting);
-        SetSettingInt(kSection, "Local Histogram Method", state.localEq.method, setting);
-        SetSettingDouble(kSection, "Local Histogram StdDev", state.localEq.deviation, setting);
-        CloseSetting(setting);
-    }
+    CkSetting settings(app, kSection);
+    for (const ParamKey& k : kParamKeys)
+        settings.SetInt(k.name, params.*k.field);
+    settings.SetInt("BranchTypes", params.pointTypes & 0xFFFF);
+    settings.SetInt("LastTab", state.lastPage);
+    for (int page = 0; page < kPages; ++page)
+        settings.SetInt(kSelectionKeys[page].name, state.selection[page]);
+    state.convKernelFile[sizeof state.convKernelFile - 1] = '\0';
+    state.morphKernelFile[sizeof state.morphKernelFile - 1] = '\0';
+    settings.SetString("ConvKernelFile", state.convKernelFile);
+    settings.SetString("MorphKernelFile", state.morphKernelFile);
+    settings.SetInt("Local Histogram Window", state.localEq.window);
+    settings.SetInt("Local Histogram Step", state.localEq.step);
+    settings.SetInt("Local Histogram Method", state.localEq.method);
+    settings.SetDouble("Local Histogram StdDev", state.localEq.deviation);
     const std::string ini = ProfilePath(app);
     if (!ini.empty()) {
         state.kernelPath[sizeof state.kernelPath - 1] = '\0';

@@ -208,14 +208,6 @@ void FillWindowList(HWND dialog, int id, HWND app, const std::vector<HWND>& wind
     SendDlgItemMessage(dialog, id, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
 }
 
-std::string ProfilePath(HWND app)
-{
-    char path[REQ_TEXT_BUFFER_SIZE] = {};
-    pfx::Request(app, REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(path));
-    path[sizeof path - 1] = '\0';
-    return path;
-}
-
 bool WaitForUser(HWND app, UINT textId)
 {
     const std::string text = Text(textId);

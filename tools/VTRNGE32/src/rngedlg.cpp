@@ -11,6 +11,7 @@
 #include "tool.h"
 
 #include "kspfx/dialogitems.h"
+#include "kspfx/graphtext.h"
 #include "kspfx/host.h"
 #include "kspfx/kspfx.h"
 #include "ksedit.h"
@@ -215,16 +216,7 @@ public:
     {
         GrGraph g {};
         GrGraphTemplate(&g);
-        auto text = [](GrText& block, const char* s) {
-            std::snprintf(block.text, sizeof block.text, "%s", s);
-            block.colour = 0xFFFFFFFF;
-        };
-        text(g.title, "Histogram");
-        text(g.xLabel, "Pixel");
-        text(g.yLabel, "Count");
-        text(g.y2Label, "");
-        text(g.legend, "Legend");
-        g.type = GRT_LINE;
+        pfx::MakeLineGraph(g, "Histogram", "Pixel", "Count");
         // No legend: the plot keeps the frame's room; the plots' colours
         // (red, green, blue, the curves dotted) say what they are.
         g.style = static_cast<uint16_t>(g.style & ~GRS_LEGEND);
@@ -243,23 +235,20 @@ public:
         if (!m_graph)
             return;
         for (int i = 0; i < 6; ++i) {
-            const HGRPLOT made = GrPlotCreate(m_graph, nullptr);
+            const HGRPLOT made = pfx::MakePlot(m_graph, &plotCallback, [i](GrPlot& p) {
+                std::snprintf(p.name.text, sizeof p.name.text, "%s", i < 3 ? kPlotNames[i] : kCurveNames[i - 3]);
+                p.name.colour = kPlotColours[i];
+                p.lineStyle = i < 3 ? PS_SOLID : PS_DOT;
+                p.marker = GR_MARKER_CUSTOM;
+                p.markerMode = GRM_NONE;
+                p.autoX = p.autoY = 1;
+                p.userData[0] = i;
+            });
             if (!made) {
                 // Without every plot the dialog runs without a graph.
                 destroyGraph();
                 return;
             }
-            GrPlot p {};
-            GrPlotControl(made, GRP_RECORD, 0, reinterpret_cast<LONG_PTR>(&p), nullptr);
-            std::snprintf(p.name.text, sizeof p.name.text, "%s", i < 3 ? kPlotNames[i] : kCurveNames[i - 3]);
-            p.name.colour = kPlotColours[i];
-            p.lineStyle = i < 3 ? PS_SOLID : PS_DOT;
-            p.marker = GR_MARKER_CUSTOM;
-            p.markerMode = GRM_NONE;
-            p.autoX = p.autoY = 1;
-            p.userData[0] = i;
-            GrPlotControl(made, GRP_RECORD | GRC_SET, 0, reinterpret_cast<LONG_PTR>(&p), nullptr);
-            GrPlotControl(made, GRP_CALLBACK | GRC_SET, 0, 0, reinterpret_cast<void*>(&plotCallback));
             m_plots[i] = made;
         }
     }
