@@ -309,10 +309,10 @@ void CDlgEditToolbar::takeFields()
     toolbar.showAtStart = IsDlgButtonChecked(m_window, IDC_TBED_SHOW_AT_START) == BST_CHECKED;
 }
 
-bool CDlgEditToolbar::saveAs()
+bool CDlgEditToolbar::saveTo(const char* file)
 {
     takeFields();
-    if (!toolbar.SaveWorkflowToolbar(m_window, nullptr)) {
+    if (!toolbar.SaveWorkflowToolbar(m_window, file)) {
         reportFailure(kCannotSave);
         return false;
     }
@@ -321,16 +321,14 @@ bool CDlgEditToolbar::saveAs()
     return true;
 }
 
+bool CDlgEditToolbar::saveAs()
+{
+    return saveTo(nullptr);
+}
+
 bool CDlgEditToolbar::save()
 {
-    takeFields();
-    if (!toolbar.SaveWorkflowToolbar(m_window, path.empty() ? nullptr : path.c_str())) {
-        reportFailure(kCannotSave);
-        return false;
-    }
-    path = toolbar.path;
-    record();
-    return true;
+    return saveTo(path.empty() ? nullptr : path.c_str());
 }
 
 bool CDlgEditToolbar::openFile()
