@@ -87,6 +87,17 @@ bool sameFolder(const std::string& a, const std::string& b)
     return strcasecmp(a.c_str(), b.c_str()) == 0;
 }
 
+// The sheet goes back to the place it was last left at; its size stays the
+// one its pages give it.
+void restoreSheetPlace(HWND sheet)
+{
+    RECT own {};
+    GetWindowRect(sheet, &own);
+    if (RestoreWindowPlacement(sheet, GetMainWindow(), kPlacementSection, kPlacementKey))
+        SetWindowPos(sheet, nullptr, 0, 0, own.right - own.left, own.bottom - own.top,
+            SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // ---- Page layouts ------------------------------------------------------------
 
 // Group boxes come after the controls they frame: a control made later
@@ -196,13 +207,8 @@ public:
     bool onSetActive() override
     {
         run().startPage = m_index;
-        if (HWND sheet = run().sheet; sheet && IsWindowVisible(sheet)) {
-            RECT own {};
-            GetWindowRect(sheet, &own);
-            if (RestoreWindowPlacement(sheet, GetMainWindow(), kPlacementSection, kPlacementKey))
-                SetWindowPos(sheet, nullptr, 0, 0, own.right - own.left, own.bottom - own.top,
-                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        }
+        if (HWND sheet = run().sheet; sheet && IsWindowVisible(sheet))
+            restoreSheetPlace(sheet);
         return true;
     }
 
@@ -862,11 +868,7 @@ public:
         run().sheet = m_hwnd;
         const bool r = appfw::PropertySheet::onInitDialog();
         // The first page's activation came before the sheet was shown.
-        RECT own {};
-        GetWindowRect(m_hwnd, &own);
-        if (RestoreWindowPlacement(m_hwnd, GetMainWindow(), kPlacementSection, kPlacementKey))
-            SetWindowPos(m_hwnd, nullptr, 0, 0, own.right - own.left, own.bottom - own.top,
-                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        restoreSheetPlace(m_hwnd);
         return r;
     }
 
