@@ -933,7 +933,7 @@ public:
     {
         state().lastPage = m_index;
         if (HWND sheet = state().sheetWindow; sheet && IsWindowVisible(sheet))
-            restorePlace(sheet);
+            RestoreSheetPlace(sheet, kSection, kPlacementKey);
         return true;
     }
 
@@ -1016,15 +1016,6 @@ public:
             state().pages[static_cast<size_t>(m_index)] = nullptr;
         }
         return appfw::PropertyPage::windowProc(msg, wParam, lParam);
-    }
-
-    static void restorePlace(HWND sheet)
-    {
-        RECT own {};
-        GetWindowRect(sheet, &own);
-        if (RestoreWindowPlacement(sheet, GetMainWindow(), kSection, kPlacementKey))
-            SetWindowPos(sheet, nullptr, 0, 0, own.right - own.left, own.bottom - own.top,
-                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
 private:

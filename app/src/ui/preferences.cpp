@@ -87,17 +87,6 @@ bool sameFolder(const std::string& a, const std::string& b)
     return strcasecmp(a.c_str(), b.c_str()) == 0;
 }
 
-// The sheet goes back to the place it was last left at; its size stays the
-// one its pages give it.
-void restoreSheetPlace(HWND sheet)
-{
-    RECT own {};
-    GetWindowRect(sheet, &own);
-    if (RestoreWindowPlacement(sheet, GetMainWindow(), kPlacementSection, kPlacementKey))
-        SetWindowPos(sheet, nullptr, 0, 0, own.right - own.left, own.bottom - own.top,
-            SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 // ---- Page layouts ------------------------------------------------------------
 
 // Group boxes come after the controls they frame: a control made later
@@ -208,7 +197,7 @@ public:
     {
         run().startPage = m_index;
         if (HWND sheet = run().sheet; sheet && IsWindowVisible(sheet))
-            restoreSheetPlace(sheet);
+            RestoreSheetPlace(sheet, kPlacementSection, kPlacementKey);
         return true;
     }
 
@@ -868,7 +857,7 @@ public:
         run().sheet = m_hwnd;
         const bool r = appfw::PropertySheet::onInitDialog();
         // The first page's activation came before the sheet was shown.
-        restoreSheetPlace(m_hwnd);
+        RestoreSheetPlace(m_hwnd, kPlacementSection, kPlacementKey);
         return r;
     }
 
