@@ -774,11 +774,7 @@ void CDlgEditButton::initDialog(HWND dialog)
     }
     updateStates();
     // The place is the user's; the size is the form's.
-    RECT own {};
-    GetWindowRect(dialog, &own);
-    RestoreWindowPlacement(dialog, GetMainWindow(), PREFERENCES_SECTION, kPlacementName);
-    SetWindowPos(
-        dialog, nullptr, 0, 0, own.right - own.left, own.bottom - own.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RestorePlaceKeepingSize(dialog, PREFERENCES_SECTION, kPlacementName);
 }
 
 INT_PTR CDlgEditButton::dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)

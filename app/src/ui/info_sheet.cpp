@@ -3,6 +3,7 @@
 #include "ui/info_sheet.h"
 #include "requests/imagewin.h"
 #include "ui/table_page.h"
+#include "ui/dialog_items.h"
 
 #include "appfw/dialog.h"
 #include "model/imagetag.h"
@@ -905,7 +906,7 @@ public:
     {
         state().lastPage = m_index;
         if (HWND sheet = state().sheetWindow; sheet && IsWindowVisible(sheet))
-            RestoreSheetPlace(sheet, kSection, kPlacementKey);
+            RestorePlaceKeepingSize(sheet, kSection, kPlacementKey);
         return true;
     }
 

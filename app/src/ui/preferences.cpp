@@ -197,7 +197,7 @@ public:
     {
         run().startPage = m_index;
         if (HWND sheet = run().sheet; sheet && IsWindowVisible(sheet))
-            RestoreSheetPlace(sheet, kPlacementSection, kPlacementKey);
+            RestorePlaceKeepingSize(sheet, kPlacementSection, kPlacementKey);
         return true;
     }
 
@@ -857,7 +857,7 @@ public:
         run().sheet = m_hwnd;
         const bool r = appfw::PropertySheet::onInitDialog();
         // The first page's activation came before the sheet was shown.
-        RestoreSheetPlace(m_hwnd, kPlacementSection, kPlacementKey);
+        RestorePlaceKeepingSize(m_hwnd, kPlacementSection, kPlacementKey);
         return r;
     }
 

@@ -1,12 +1,10 @@
 // A property page made from a row of its sheet's table of pages: the
 // page's dialog id, its tab's caption and the function that lays out its
-// items; the sheet gives every page one size. Also the place a sheet of
-// such pages comes back to.
+// items; the sheet gives every page one size.
 #ifndef VTWIN32_UI_TABLE_PAGE_H
 #define VTWIN32_UI_TABLE_PAGE_H
 
 #include "appfw/dialog.h"
-#include "vtsys/windows.h"
 
 #include <vector>
 
@@ -28,9 +26,5 @@ private:
     std::vector<VtDlgItem> m_items;
     VtDlgTemplate m_template {};
 };
-
-// Puts a sheet back at the place kept under `section` and `key`; its size
-// stays the one its pages give it.
-void RestoreSheetPlace(HWND sheet, const char* section, const char* key);
 
 #endif

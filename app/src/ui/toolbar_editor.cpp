@@ -525,11 +525,7 @@ INT_PTR CDlgEditToolbar::dialogProc(HWND dialog, UINT message, WPARAM wParam, LP
         SetDlgItemText(dialog, IDC_TBED_TITLE, toolbar.title.c_str());
         SendDlgItemMessage(dialog, IDC_TBED_TITLE, EM_LIMITTEXT, 127, 0);
         // The place is the user's; the size is the dialog's.
-        RECT own {};
-        GetWindowRect(dialog, &own);
-        RestoreWindowPlacement(dialog, GetMainWindow(), PREFERENCES_SECTION, kPlacementName);
-        SetWindowPos(dialog, nullptr, 0, 0, own.right - own.left, own.bottom - own.top,
-            SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        RestorePlaceKeepingSize(dialog, PREFERENCES_SECTION, kPlacementName);
         layoutPreview();
         if (m_preview)
             ShowWindow(m_preview, SW_SHOWNOACTIVATE);
