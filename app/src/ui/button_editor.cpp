@@ -303,7 +303,7 @@ bool CDlgEditButton::create(Form which)
     form = which;
     const VtDlgTemplate* tmpl = which == Form::Short ? &kShortTemplate : &kFullTemplate;
     m_window = CreateDialogIndirectParam(AppInstance(), tmpl, m_owner,
-        &EditorDialogProc<CDlgEditButton, &CDlgEditButton::dialogProc, &CDlgEditButton::cancel>,
+        &EditorDialogProc<CDlgEditButton, &CDlgEditButton::dialogProc, &CDlgEditButton::ok, &CDlgEditButton::cancel>,
         reinterpret_cast<LPARAM>(this));
     if (!m_window)
         return false;
@@ -800,12 +800,6 @@ INT_PTR CDlgEditButton::dialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
         const int id = LOWORD(wParam);
         const int notification = HIWORD(wParam);
         switch (id) {
-        case IDOK:
-            ok();
-            return TRUE;
-        case IDCANCEL:
-            cancel();
-            return TRUE;
         case IDC_BTNED_LABEL:
             if (notification == EN_CHANGE && !m_filling && form == Form::Full) {
                 label = controlText(m_window, IDC_BTNED_LABEL);

@@ -75,9 +75,10 @@ INT_PTR CALLBACK ObjectDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 
 // The dialog procedure of a modeless editor made by an object, as
 // ObjectDialogProc: while the editor is active its keys go through the
-// program's message loop (it is the front tool window), and its close box
-// is the object's `Cancel`; every other message goes to `Proc`.
-template<typename T, INT_PTR (T::*Proc)(HWND, UINT, WPARAM, LPARAM), void (T::*Cancel)()>
+// program's message loop (it is the front tool window); its OK button is
+// the object's `Ok` (whatever that answers), its Cancel button and close
+// box the object's `Cancel`; every other message goes to `Proc`.
+template<typename T, INT_PTR (T::*Proc)(HWND, UINT, WPARAM, LPARAM), auto Ok, void (T::*Cancel)()>
 INT_PTR CALLBACK EditorDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     T* object = DialogData<T>(dialog, message, lParam);
@@ -88,6 +89,16 @@ INT_PTR CALLBACK EditorDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
         if (LOWORD(wParam) != WA_INACTIVE)
             SetFrontToolWindow(dialog);
         return FALSE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK) {
+            (object->*Ok)();
+            return TRUE;
+        }
+        if (LOWORD(wParam) == IDCANCEL) {
+            (object->*Cancel)();
+            return TRUE;
+        }
+        return (object->*Proc)(dialog, message, wParam, lParam);
     case WM_CLOSE:
         (object->*Cancel)();
         return TRUE;

@@ -154,7 +154,8 @@ bool CDlgEditToolbar::Open(bool showAfterClose, HWND mainFrame)
     selected = -1;
     SetToolbarFileDialog(&toolbarFileDialog);
     m_window = CreateDialogIndirectParam(AppInstance(), &kEditorTemplate, mainFrame,
-        &EditorDialogProc<CDlgEditToolbar, &CDlgEditToolbar::dialogProc, &CDlgEditToolbar::cancel>,
+        &EditorDialogProc<CDlgEditToolbar, &CDlgEditToolbar::dialogProc, &CDlgEditToolbar::ok,
+            &CDlgEditToolbar::cancel>,
         reinterpret_cast<LPARAM>(this));
     if (!m_window)
         return false;
@@ -546,12 +547,6 @@ INT_PTR CDlgEditToolbar::dialogProc(HWND dialog, UINT message, WPARAM wParam, LP
             return TRUE;
         }
         switch (id) {
-        case IDOK:
-            ok();
-            return TRUE;
-        case IDCANCEL:
-            cancel();
-            return TRUE;
         case IDC_TBED_OPEN:
             openFile();
             return TRUE;
