@@ -10,6 +10,7 @@
 #include "appfw/dialog.h"
 
 #include <corimg.h>
+#include <opxcal.h>
 #include <vtsys/harness.h>
 #include <vtsys/winctrl.h>
 #include <vtutil/datafile.h>
@@ -190,6 +191,66 @@ TEST_F(InfoSheetTest, StageXWithoutYShowsUnknown)
     EXPECT_EQ(itemText(page, IDC_INFO_STAGE_Y_UNIT), "");
     EXPECT_EQ(itemText(page, IDC_INFO_STAGE_Z), FormatDigits(3, 9));
     EXPECT_EQ(itemText(page, IDC_INFO_STAGE_Z_UNIT), "micron");
+}
+
+// The spatial calibration sizes the image on the general page in its unit
+// and shows its pixel size both ways on the calibration page, beside the
+// intensity calibration's name and kind; without calibrations the sizes
+// are in pixels and the calibration page is blank.
+TEST_F(InfoSheetTest, CalibrationsShowOnTheGeneralAndCalibrationPages)
+{
+    HWND plain = open(100, 50, IMC_GRAY);
+    HWND page = showPage(INFO_PAGE_GENERAL);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(itemText(page, IDC_INFO_CAL_UNIT), "pixels");
+    EXPECT_EQ(itemText(page, IDC_INFO_CAL_WIDTH), "100");
+    EXPECT_EQ(itemText(page, IDC_INFO_CAL_HEIGHT), "50");
+    page = showPage(INFO_PAGE_CALIBRATION);
+    ASSERT_NE(page, nullptr);
+    for (int id : {IDC_INFO_CAL_NAME, IDC_INFO_CAL_UNIT, IDC_INFO_UNITS_PER_PIXEL, IDC_INFO_PIXELS_PER_UNIT,
+             IDC_INFO_INT_NAME, IDC_INFO_INT_TYPE})
+        EXPECT_EQ(itemText(page, id), "") << id;
+    DestroyWindow(InfoSheetWindow());
+    VtDocClose(plain);
+    harness::pumpPending();
+
+    HWND view = open(100, 50, IMC_GRAY);
+    const CORIMG image = imageOf(view);
+    OPXCAL spatial = OpxCalCreateSpatial();
+    ASSERT_NE(spatial, nullptr);
+    OpxCalSpatialAttr(spatial, OPXCAL_SP_SET_NAME, 0, 0, const_cast<char*>("Objective 10x"));
+    OpxCalSpatialAttr(spatial, OPXCAL_SP_SET_UNIT, 0, 0, const_cast<char*>("um"));
+    double size = 0.5;
+    OpxCalSpatialAttr(spatial, OPXCAL_SP_SET_PIXEL_SIZE, 0, 0, &size);
+    size = 0.25;
+    OpxCalSpatialAttr(spatial, OPXCAL_SP_SET_PIXEL_SIZE, 1, 0, &size);
+    ASSERT_EQ(OpxCalSetSpatial(image, spatial), 0);
+    OPXCAL intensity = OpxCalCreateIntensity();
+    ASSERT_NE(intensity, nullptr);
+    OpxCalIntensityAttr(intensity, OPXCAL_IN_SET_NAME, 0, 0, const_cast<char*>("Film density"));
+    OpxCalIntensityAttr(intensity, OPXCAL_IN_SET_TYPE, 1, 0, nullptr);
+    ASSERT_EQ(OpxCalSetIntensity(image, intensity), 0);
+
+    page = showPage(INFO_PAGE_GENERAL);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(itemText(page, IDC_INFO_CAL_UNIT), "um");
+    EXPECT_EQ(itemText(page, IDC_INFO_CAL_WIDTH), FormatDigits(50, 7));    // 100 x 0.5
+    EXPECT_EQ(itemText(page, IDC_INFO_CAL_HEIGHT), FormatDigits(12.5, 7)); // 50 x 0.25
+    page = showPage(INFO_PAGE_CALIBRATION);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(itemText(page, IDC_INFO_CAL_NAME), "Objective 10x");
+    EXPECT_EQ(itemText(page, IDC_INFO_CAL_UNIT), "um");
+    EXPECT_EQ(
+        itemText(page, IDC_INFO_UNITS_PER_PIXEL), FormatDigits(0.5, 7) + " (X)    " + FormatDigits(0.25, 7) + " (Y)");
+    EXPECT_EQ(itemText(page, IDC_INFO_PIXELS_PER_UNIT), FormatDigits(2, 7) + " (X)    " + FormatDigits(4, 7) + " (Y)");
+    EXPECT_EQ(itemText(page, IDC_INFO_INT_NAME), "Film density");
+    EXPECT_EQ(itemText(page, IDC_INFO_INT_TYPE), "Optical density");
+    DestroyWindow(InfoSheetWindow());
+    harness::pumpPending();
+    OpxCalSetSpatial(image, nullptr);
+    OpxCalFreeSpatial(spatial);
+    OpxCalSetIntensity(image, nullptr);
+    OpxCalFreeIntensity(intensity);
 }
 
 // 300.9 typed as the x resolution stores 300 DPI and records it; a value

@@ -141,6 +141,33 @@ TEST_F(MenuUpdateDialogs, TheWarningNamesTheNewCommandAndCancelLeavesEverything)
     EXPECT_EQ(MenuUpdateNeeded(nullptr, places), 1);
 }
 
+// Cancel or the close box of the merge dialog goes back to the warning;
+// the same at the warning leaves everything for the next start.
+TEST_F(MenuUpdateDialogs, CancelOrTheCloseBoxOfEitherDialogLeavesEverything)
+{
+    const struct {
+        const char* way;
+        UINT message;
+        WPARAM wParam;
+    } kWays[] = {{"Cancel", WM_COMMAND, IDCANCEL}, {"close box", WM_CLOSE, 0}};
+    for (const auto& c : kWays) {
+        bool warningOpenAfterTheMerge = false;
+        harness::setDialogResponder([&](HWND dlg) {
+            if (title(dlg) == "Menu Update") {
+                SendMessage(dlg, WM_COMMAND, IDC_MENUWARN_SELECT, 0);
+                warningOpenAfterTheMerge = IsWindow(dlg) != FALSE;
+            }
+            SendMessage(dlg, c.message, c.wParam, 0);
+        });
+        EXPECT_EQ(RunMenuWarning(nullptr, places), 0) << c.way;
+        EXPECT_TRUE(warningOpenAfterTheMerge) << c.way;
+        EXPECT_FALSE(merged("Basic.mnu")) << c.way;
+        EXPECT_FALSE(merged("Lab.mnu")) << c.way;
+        EXPECT_FALSE(fs::exists(places.referenceCopy)) << c.way;
+        EXPECT_EQ(MenuUpdateNeeded(nullptr, places), 1) << c.way;
+    }
+}
+
 // Select: the merge dialog lists the files checked; deselect all and OK
 // asks, No keeps the dialog open; one file checked and OK merges that file.
 TEST_F(MenuUpdateDialogs, SelectMergesOnlyTheCheckedFiles)

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -879,6 +880,52 @@ TEST_F(ToolbarEditorTest, EitherEditorTakesTheKeysWhenActiveAndItsCloseBoxCancel
     EXPECT_EQ(e.window(), nullptr);
     EXPECT_TRUE(hx::shownDialogs().empty()) << "an unchanged toolbar closes without a question";
     SetFrontToolWindow(nullptr);
+}
+
+// Each editor opens where the user left it, in its own size: the size a
+// user gave it is not brought back, since the form lays out its controls.
+TEST_F(ToolbarEditorTest, EitherEditorOpensWhereItWasLeftInItsOwnSize)
+{
+    openEditor();
+    // The toolbar editor is opened anew by the case itself; the button
+    // editor from the toolbar editor.
+    const struct {
+        const char* name;
+        std::function<HWND()> open;
+        std::function<void()> reopen;
+    } kEditors[] = {
+        {"toolbar editor", [this]() { return editor->window(); }, [this]() { openEditor(); }},
+        {"button editor",
+            [this]() {
+                command(editor->window(), IDC_TBED_ADD);
+                return editor->buttonEditor.window();
+            },
+            [] {}},
+    };
+    for (const auto& c : kEditors) {
+        HWND w = c.open();
+        ASSERT_NE(w, nullptr) << c.name;
+        RECT first {};
+        GetWindowRect(w, &first);
+        const int width = first.right - first.left, height = first.bottom - first.top;
+        MoveWindow(w, first.left + 37, first.top + 23, width + 40, height + 30, TRUE);
+        command(w, IDCANCEL);
+        hx::pumpPending();
+        c.reopen();
+        w = c.open();
+        ASSERT_NE(w, nullptr) << c.name;
+        RECT again {};
+        GetWindowRect(w, &again);
+        EXPECT_EQ(again.left, first.left + 37) << c.name;
+        EXPECT_EQ(again.top, first.top + 23) << c.name;
+        EXPECT_EQ(again.right - again.left, width) << c.name;
+        EXPECT_EQ(again.bottom - again.top, height) << c.name;
+        // Left where it first stood, for the tests after this one.
+        MoveWindow(w, first.left, first.top, width, height, TRUE);
+        command(w, IDCANCEL);
+        hx::pumpPending();
+        c.reopen();
+    }
 }
 
 // OK after discarding a changed toolbar that was never saved under a new

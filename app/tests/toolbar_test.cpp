@@ -431,6 +431,48 @@ TEST(ToolbarButtonImages, WorkflowButtonShowsFaceBehindItsPicture)
     EXPECT_FALSE(text.isBitmapButton());
 }
 
+// The program's own glyphs as the drawing calls of each lay them out: the
+// pen draws the first and not the last row and column of a rectangle.
+TEST(ToolbarButtonImages, ProgramGlyphsAreDrawnInBlackOutlineOnTheButtonFace)
+{
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const COLORREF black = RGB(0, 0, 0);
+    struct Probe {
+        const char* glyph;
+        int x, y;
+        COLORREF colour;
+        const char* what;
+    };
+    const Probe probes[] = {
+        {"AOIRECTup", 4, 6, black, "top-left corner of the outline"},
+        {"AOIRECTup", 19, 17, black, "bottom-right corner of the outline"},
+        {"AOIRECTup", 20, 18, face, "past the outline"},
+        {"AOIRECTup", 12, 12, face, "hollow inside"},
+        {"ZOOMup", 9, 9, RGB(255, 255, 255), "the lens"},
+        {"ZOOMup", 17, 17, black, "the two-pixel handle"},
+        {"ZOOMup", 2, 2, face, "outside the lens"},
+        {"SAVEup", 4, 4, black, "the disk's outline"},
+        {"SAVEup", 12, 15, RGB(0, 0, 160), "the disk"},
+        {"SAVEup", 12, 7, RGB(255, 255, 255), "the label"},
+        {"HISTOGRAMup", 11, 6, black, "the tallest bar's outline"},
+        {"HISTOGRAMup", 12, 12, RGB(64, 64, 64), "inside the tallest bar"},
+        {"HISTOGRAMup", 5, 20, black, "the base line"},
+        {"HISTOGRAMup", 12, 3, face, "above the bars"},
+    };
+    HDC dc = CreateCompatibleDC(nullptr);
+    for (const Probe& p : probes) {
+        HBITMAP glyph = CreateGlyphBitmap(p.glyph);
+        ASSERT_NE(glyph, nullptr) << p.glyph;
+        HGDIOBJ old = SelectObject(dc, glyph);
+        EXPECT_EQ(GetPixel(dc, p.x, p.y), p.colour) << p.glyph << " at " << p.x << "," << p.y << ": " << p.what;
+        SelectObject(dc, old);
+        DeleteObject(glyph);
+    }
+    DeleteDC(dc);
+    EXPECT_EQ(CreateGlyphBitmap("NOSUCHGLYPHup"), nullptr);
+    EXPECT_EQ(CreateGlyphBitmap(nullptr), nullptr);
+}
+
 // ---- The tools toolbar and the image window tools --------------------------------
 
 namespace {

@@ -176,16 +176,11 @@ LONG attrLong(CORIMG image, int code, LONG param1 = 0, LONG fallback = 0)
     return value;
 }
 
-struct Calibration {
-    bool present = false;
-    std::string name, unit;
-    double unitsPerPixel[2] = {1, 1};
-    double pixelsPerUnit[2] = {1, 1};
-};
+} // namespace info_report_detail
 
-Calibration spatialOf(CORIMG image)
+SpatialCalibration SpatialCalibrationOf(CORIMG image)
 {
-    Calibration c;
+    SpatialCalibration c;
     OPXCAL cal = OpxCalGetSpatial(image);
     if (!cal)
         return c;
@@ -201,6 +196,27 @@ Calibration spatialOf(CORIMG image)
     c.unit = unit;
     return c;
 }
+
+std::string XYText(const double* xy)
+{
+    return FormatDigits(xy[0], 7) + " (X)    " + FormatDigits(xy[1], 7) + " (Y)";
+}
+
+IntensityCalibration IntensityCalibrationOf(CORIMG image)
+{
+    IntensityCalibration c;
+    if (OPXCAL intensity = OpxCalGetIntensity(image)) {
+        char text[OPXCAL_TEXT_SIZE] = {};
+        OpxCalIntensityAttr(intensity, OPXCAL_IN_NAME, 0, 0, text);
+        SHORT kind = 0;
+        OpxCalIntensityAttr(intensity, OPXCAL_IN_TYPE, 0, 0, &kind);
+        c.name = text;
+        c.type = InfoText(kind == 0 ? 30118 : 30119);
+    }
+    return c;
+}
+
+namespace info_report_detail {
 
 struct Size {
     long width = 0, height = 0;
@@ -277,7 +293,7 @@ void generalSection(const InfoSubject& s, std::string& out)
     out += FormatText("%20s : %d\r\n", InfoText(61499).c_str(), s.docId);
     out += FormatText("%20s   %s\r\n", "", InfoText(61463).c_str());
     const Size size = sizeOf(image);
-    const Calibration cal = spatialOf(image);
+    const SpatialCalibration cal = SpatialCalibrationOf(image);
     const struct {
         UINT label;
         long pixels;
@@ -388,24 +404,14 @@ void imageSection(const InfoSubject& s, std::string& out)
 void calibrationSection(const InfoSubject& s, std::string& out)
 {
     out += InfoText(61490) + "\r\n";
-    const Calibration cal = spatialOf(s.image);
-    auto pair = [](const double* v) { return FormatDigits(v[0], 7) + " (X)    " + FormatDigits(v[1], 7) + " (Y)"; };
+    const SpatialCalibration cal = SpatialCalibrationOf(s.image);
     line(out, 61453, cal.present ? cal.name : "");
     line(out, 61454, cal.present ? cal.unit : "");
-    line(out, 61455, cal.present ? pair(cal.unitsPerPixel) : "");
-    line(out, 61456, cal.present ? pair(cal.pixelsPerUnit) : "");
-    OPXCAL intensity = OpxCalGetIntensity(s.image);
-    std::string name, type;
-    if (intensity) {
-        char text[OPXCAL_TEXT_SIZE] = {};
-        OpxCalIntensityAttr(intensity, OPXCAL_IN_NAME, 0, 0, text);
-        SHORT kind = 0;
-        OpxCalIntensityAttr(intensity, OPXCAL_IN_TYPE, 0, 0, &kind);
-        name = text;
-        type = InfoText(kind == 0 ? 30118 : 30119);
-    }
-    line(out, 61493, name);
-    line(out, 61492, type);
+    line(out, 61455, cal.present ? XYText(cal.unitsPerPixel) : "");
+    line(out, 61456, cal.present ? XYText(cal.pixelsPerUnit) : "");
+    const IntensityCalibration intensity = IntensityCalibrationOf(s.image);
+    line(out, 61493, intensity.name);
+    line(out, 61492, intensity.type);
     out += "\r\n";
 }
 

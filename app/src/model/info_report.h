@@ -61,6 +61,23 @@ struct StagePosition {
 };
 StagePosition StageOf(CORIMG image, int frame);
 
+// The image's spatial calibration; `present` false when it has none.
+struct SpatialCalibration {
+    bool present = false;
+    std::string name, unit;
+    double unitsPerPixel[2] = {1, 1}; // X, Y
+    double pixelsPerUnit[2] = {1, 1};
+};
+SpatialCalibration SpatialCalibrationOf(CORIMG image);
+// An X and a Y figure of a calibration side by side.
+std::string XYText(const double* xy);
+// The name of the image's intensity calibration and its kind in words;
+// both empty when it has none.
+struct IntensityCalibration {
+    std::string name, type;
+};
+IntensityCalibration IntensityCalibrationOf(CORIMG image);
+
 // Typed frame tags; nothing when the tag is absent or of another size.
 std::optional<double> FrameDouble(CORIMG image, LONG tag, int frame);
 std::optional<std::string> FrameText(CORIMG image, LONG tag, int frame);

@@ -727,6 +727,42 @@ int mergeImages(int target, int source, const RECT& place, const PasteOptions& o
     return PASTE_MERGE_OK;
 }
 
+// The row converters that bring the deep types down to one 8-bit work type:
+// grey and 24-bit colour each have one for every deep type.
+using WordRowConverter = void (*)(BYTE*, const WORD*, int);
+
+struct DeepRowConverters {
+    WordRowConverter gray12;
+    WordRowConverter gray16;
+    void (*floats)(BYTE*, const float*, int, const double*);
+    WordRowConverter rgb36;
+    WordRowConverter rgb48;
+};
+
+constexpr DeepRowConverters kDeepToGray {
+    CorCnvRowGray12ToGray, CorCnvRowGray16ToGray, CorCnvRowFloatToGray, CorCnvRowRgb36ToGray, CorCnvRowRgb48ToGray};
+constexpr DeepRowConverters kDeepToRgb {
+    CorCnvRowGray12ToRgb, CorCnvRowGray16ToRgb, CorCnvRowFloatToRgb, CorCnvRowRgb36To24, CorCnvRowRgb48To24};
+
+// A deep row converted into `buffer`; nullptr for a type that is not deep.
+const uint8_t* deepToWorkRow(
+    const DeepRowConverters& to, const void* row, int width, uint8_t* buffer, int imageType, const double* range)
+{
+    if (imageType == IMC_FLOAT) {
+        to.floats(buffer, static_cast<const float*>(row), width, range);
+        return buffer;
+    }
+    const WordRowConverter fromWords = imageType == IMC_GRAY12 ? to.gray12
+        : imageType == IMC_GRAY16                              ? to.gray16
+        : imageType == IMC_RGB36                               ? to.rgb36
+        : imageType == IMC_RGB48                               ? to.rgb48
+                                                               : nullptr;
+    if (!fromWords)
+        return nullptr;
+    fromWords(buffer, static_cast<const WORD*>(row), width);
+    return buffer;
+}
+
 } // namespace
 
 PasteWorkTypes NegotiatePasteWorkTypes(int targetType, int sourceType)
@@ -773,8 +809,6 @@ const uint8_t* ToWorkRow(const void* row, int width, uint8_t* buffer, int bitOff
     if (!row || !buffer || width <= 0)
         return nullptr;
     const auto* bytes = static_cast<const uint8_t*>(row);
-    const auto* words = static_cast<const WORD*>(row);
-    const auto* floats = static_cast<const float*>(row);
     static const double kUnitRange[2] = {0.0, 1.0};
     const double* r = range ? range : kUnitRange;
     if (imageType == workType && imageType != IMC_BILEVEL && imageType != IMC_PALETTE)
@@ -795,23 +829,8 @@ const uint8_t* ToWorkRow(const void* row, int width, uint8_t* buffer, int bitOff
         case IMC_RGB:
             CorCnvRowRgbToGray(buffer, bytes, width);
             return buffer;
-        case IMC_GRAY12:
-            CorCnvRowGray12ToGray(buffer, words, width);
-            return buffer;
-        case IMC_GRAY16:
-            CorCnvRowGray16ToGray(buffer, words, width);
-            return buffer;
-        case IMC_FLOAT:
-            CorCnvRowFloatToGray(buffer, floats, width, r);
-            return buffer;
-        case IMC_RGB36:
-            CorCnvRowRgb36ToGray(buffer, words, width);
-            return buffer;
-        case IMC_RGB48:
-            CorCnvRowRgb48ToGray(buffer, words, width);
-            return buffer;
         default:
-            return nullptr;
+            return deepToWorkRow(kDeepToGray, row, width, buffer, imageType, r);
         }
     }
     if (workType == IMC_RGB) {
@@ -830,23 +849,8 @@ const uint8_t* ToWorkRow(const void* row, int width, uint8_t* buffer, int bitOff
                 return nullptr;
             CorCnvRowPaletteToRgb(buffer, bytes, colourTable, width);
             return buffer;
-        case IMC_GRAY12:
-            CorCnvRowGray12ToRgb(buffer, words, width);
-            return buffer;
-        case IMC_GRAY16:
-            CorCnvRowGray16ToRgb(buffer, words, width);
-            return buffer;
-        case IMC_FLOAT:
-            CorCnvRowFloatToRgb(buffer, floats, width, r);
-            return buffer;
-        case IMC_RGB36:
-            CorCnvRowRgb36To24(buffer, words, width);
-            return buffer;
-        case IMC_RGB48:
-            CorCnvRowRgb48To24(buffer, words, width);
-            return buffer;
         default:
-            return nullptr;
+            return deepToWorkRow(kDeepToRgb, row, width, buffer, imageType, r);
         }
     }
     return nullptr;

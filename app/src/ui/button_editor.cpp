@@ -303,7 +303,7 @@ bool CDlgEditButton::create(Form which)
     form = which;
     const VtDlgTemplate* tmpl = which == Form::Short ? &kShortTemplate : &kFullTemplate;
     m_window = CreateDialogIndirectParam(AppInstance(), tmpl, m_owner,
-        &EditorDialogProc<CDlgEditButton, &CDlgEditButton::dialogProc, &CDlgEditButton::cancel>,
+        &EditorDialogProc<CDlgEditButton, &CDlgEditButton::dialogProc, &CDlgEditButton::ok, &CDlgEditButton::cancel>,
         reinterpret_cast<LPARAM>(this));
     if (!m_window)
         return false;
@@ -774,11 +774,7 @@ void CDlgEditButton::initDialog(HWND dialog)
     }
     updateStates();
     // The place is the user's; the size is the form's.
-    RECT own {};
-    GetWindowRect(dialog, &own);
-    RestoreWindowPlacement(dialog, GetMainWindow(), PREFERENCES_SECTION, kPlacementName);
-    SetWindowPos(
-        dialog, nullptr, 0, 0, own.right - own.left, own.bottom - own.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RestorePlaceKeepingSize(dialog, PREFERENCES_SECTION, kPlacementName);
 }
 
 INT_PTR CDlgEditButton::dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
@@ -804,12 +800,6 @@ INT_PTR CDlgEditButton::dialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
         const int id = LOWORD(wParam);
         const int notification = HIWORD(wParam);
         switch (id) {
-        case IDOK:
-            ok();
-            return TRUE;
-        case IDCANCEL:
-            cancel();
-            return TRUE;
         case IDC_BTNED_LABEL:
             if (notification == EN_CHANGE && !m_filling && form == Form::Full) {
                 label = controlText(m_window, IDC_BTNED_LABEL);

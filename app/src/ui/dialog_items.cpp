@@ -1,6 +1,8 @@
 #include "ui/dialog_items.h"
 
+#include "model/programinfo.h"
 #include "vtsys/commdlg.h"
+#include "vtutil/placement.h"
 
 #include <cstdio>
 #include <vector>
@@ -25,6 +27,15 @@ void CheckItem(HWND dialog, int id, bool on)
 void EnableItem(HWND dialog, int id, bool on)
 {
     EnableWindow(GetDlgItem(dialog, id), on ? TRUE : FALSE);
+}
+
+void RestorePlaceKeepingSize(HWND window, const char* section, const char* key)
+{
+    RECT own {};
+    GetWindowRect(window, &own);
+    if (RestoreWindowPlacement(window, GetMainWindow(), section, key))
+        SetWindowPos(window, nullptr, 0, 0, own.right - own.left, own.bottom - own.top,
+            SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 bool EndDialogOnCancel(HWND dialog, UINT message, WPARAM wParam)

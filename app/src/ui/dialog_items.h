@@ -1,8 +1,9 @@
 // What the program's dialogs and bars do alike: read an item's text, read
-// and set a check box, enable an item, end a modal dialog on Cancel or on
-// closing its window, ask for a file, hand the mouse to a tool-tip control,
-// keep the object a dialog was created with and hand it the messages (a
-// modeless editor's activation and close box alike for every editor).
+// and set a check box, enable an item, bring a window back to its place,
+// end a modal dialog on Cancel or on closing its window, ask for a file,
+// hand the mouse to a tool-tip control, keep the object a dialog was
+// created with and hand it the messages (a modeless editor's activation
+// and close box alike for every editor).
 #ifndef VTWIN32_UI_DIALOG_ITEMS_H
 #define VTWIN32_UI_DIALOG_ITEMS_H
 
@@ -18,6 +19,10 @@ std::string DialogItemText(HWND dialog, int id, int limit);
 bool ItemChecked(HWND dialog, int id);
 void CheckItem(HWND dialog, int id, bool on);
 void EnableItem(HWND dialog, int id, bool on);
+
+// Puts a window back at the place kept in the settings under `section` and
+// `key`; its size stays the one it has (its layout's, not the user's).
+void RestorePlaceKeepingSize(HWND window, const char* section, const char* key);
 
 // The Cancel button (IDCANCEL) and closing the window end a modal dialog
 // with IDCANCEL.  True when `message` was one of them and the dialog ended:
@@ -70,9 +75,10 @@ INT_PTR CALLBACK ObjectDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 
 // The dialog procedure of a modeless editor made by an object, as
 // ObjectDialogProc: while the editor is active its keys go through the
-// program's message loop (it is the front tool window), and its close box
-// is the object's `Cancel`; every other message goes to `Proc`.
-template<typename T, INT_PTR (T::*Proc)(HWND, UINT, WPARAM, LPARAM), void (T::*Cancel)()>
+// program's message loop (it is the front tool window); its OK button is
+// the object's `Ok` (whatever that answers), its Cancel button and close
+// box the object's `Cancel`; every other message goes to `Proc`.
+template<typename T, INT_PTR (T::*Proc)(HWND, UINT, WPARAM, LPARAM), auto Ok, void (T::*Cancel)()>
 INT_PTR CALLBACK EditorDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     T* object = DialogData<T>(dialog, message, lParam);
@@ -83,6 +89,16 @@ INT_PTR CALLBACK EditorDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
         if (LOWORD(wParam) != WA_INACTIVE)
             SetFrontToolWindow(dialog);
         return FALSE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK) {
+            (object->*Ok)();
+            return TRUE;
+        }
+        if (LOWORD(wParam) == IDCANCEL) {
+            (object->*Cancel)();
+            return TRUE;
+        }
+        return (object->*Proc)(dialog, message, wParam, lParam);
     case WM_CLOSE:
         (object->*Cancel)();
         return TRUE;

@@ -3,6 +3,7 @@
 #include "ui/info_sheet.h"
 #include "requests/imagewin.h"
 #include "ui/table_page.h"
+#include "ui/dialog_items.h"
 
 #include "appfw/dialog.h"
 #include "model/imagetag.h"
@@ -18,7 +19,6 @@
 #include "vtfile32.h"
 #include "vtproto/appmsg.h"
 
-#include <opxcal.h>
 #include <vtsys/winctrl.h>
 #include <vtutil/datafile.h>
 #include <vtutil/placement.h>
@@ -365,16 +365,11 @@ void fillGeneral(HWND page, const Active& a)
     setText(page, IDC_INFO_PRINT_WIDTH, dpi[0] > 0 ? FormatDigits(static_cast<double>(size[0]) / dpi[0], 7) : "");
     setText(page, IDC_INFO_PRINT_HEIGHT, dpi[1] > 0 ? FormatDigits(static_cast<double>(size[1]) / dpi[1], 7) : "");
     std::string unit;
-    if (OPXCAL cal = OpxCalGetSpatial(image)) {
-        char name[OPXCAL_TEXT_SIZE] = {};
-        double pixel[2] = {1, 1};
-        OpxCalSpatialAttr(cal, OPXCAL_SP_UNIT, 0, 0, name);
-        OpxCalSpatialAttr(cal, OPXCAL_SP_PIXEL_SIZE, 0, 0, &pixel[0]);
-        OpxCalSpatialAttr(cal, OPXCAL_SP_PIXEL_SIZE, 1, 0, &pixel[1]);
-        unit = name;
+    if (const SpatialCalibration cal = SpatialCalibrationOf(image); cal.present) {
+        unit = cal.unit;
         setText(page, IDC_INFO_CAL_UNIT, unit);
-        setText(page, IDC_INFO_CAL_WIDTH, FormatDigits(size[0] * pixel[0], 7));
-        setText(page, IDC_INFO_CAL_HEIGHT, FormatDigits(size[1] * pixel[1], 7));
+        setText(page, IDC_INFO_CAL_WIDTH, FormatDigits(size[0] * cal.unitsPerPixel[0], 7));
+        setText(page, IDC_INFO_CAL_HEIGHT, FormatDigits(size[1] * cal.unitsPerPixel[1], 7));
     } else {
         setText(page, IDC_INFO_CAL_UNIT, getText(page, IDC_INFO_PIXELS_LABEL, 64));
         setText(page, IDC_INFO_CAL_WIDTH, std::to_string(size[0]));
@@ -497,36 +492,14 @@ void fillImage(HWND page, const Active& a)
 
 void fillCalibration(HWND page, const Active& a)
 {
-    std::string name, unit, perPixel, perUnit;
-    if (OPXCAL cal = OpxCalGetSpatial(a.image)) {
-        char text[OPXCAL_TEXT_SIZE] = {};
-        OpxCalSpatialAttr(cal, OPXCAL_SP_NAME, 0, 0, text);
-        name = text;
-        OpxCalSpatialAttr(cal, OPXCAL_SP_UNIT, 0, 0, text);
-        unit = text;
-        double v[4] = {};
-        OpxCalSpatialAttr(cal, OPXCAL_SP_PIXEL_SIZE, 0, 0, &v[0]);
-        OpxCalSpatialAttr(cal, OPXCAL_SP_PIXEL_SIZE, 1, 0, &v[1]);
-        OpxCalSpatialAttr(cal, OPXCAL_SP_PIXELS_PER_UNIT, 0, 0, &v[2]);
-        OpxCalSpatialAttr(cal, OPXCAL_SP_PIXELS_PER_UNIT, 1, 0, &v[3]);
-        perPixel = FormatDigits(v[0], 7) + " (X)    " + FormatDigits(v[1], 7) + " (Y)";
-        perUnit = FormatDigits(v[2], 7) + " (X)    " + FormatDigits(v[3], 7) + " (Y)";
-    }
-    setText(page, IDC_INFO_CAL_NAME, name);
-    setText(page, IDC_INFO_CAL_UNIT, unit);
-    setText(page, IDC_INFO_UNITS_PER_PIXEL, perPixel);
-    setText(page, IDC_INFO_PIXELS_PER_UNIT, perUnit);
-    std::string intensityName, intensityType;
-    if (OPXCAL cal = OpxCalGetIntensity(a.image)) {
-        char text[OPXCAL_TEXT_SIZE] = {};
-        OpxCalIntensityAttr(cal, OPXCAL_IN_NAME, 0, 0, text);
-        SHORT kind = 0;
-        OpxCalIntensityAttr(cal, OPXCAL_IN_TYPE, 0, 0, &kind);
-        intensityName = text;
-        intensityType = InfoText(kind == 0 ? 30118 : 30119);
-    }
-    setText(page, IDC_INFO_INT_NAME, intensityName);
-    setText(page, IDC_INFO_INT_TYPE, intensityType);
+    const SpatialCalibration cal = SpatialCalibrationOf(a.image);
+    setText(page, IDC_INFO_CAL_NAME, cal.present ? cal.name : "");
+    setText(page, IDC_INFO_CAL_UNIT, cal.present ? cal.unit : "");
+    setText(page, IDC_INFO_UNITS_PER_PIXEL, cal.present ? XYText(cal.unitsPerPixel) : "");
+    setText(page, IDC_INFO_PIXELS_PER_UNIT, cal.present ? XYText(cal.pixelsPerUnit) : "");
+    const IntensityCalibration intensity = IntensityCalibrationOf(a.image);
+    setText(page, IDC_INFO_INT_NAME, intensity.name);
+    setText(page, IDC_INFO_INT_TYPE, intensity.type);
 }
 
 std::string doubleTag(CORIMG image, LONG tag, int frame, UINT missing = IDS_INFO_UNKNOWN_PROP)
@@ -933,7 +906,7 @@ public:
     {
         state().lastPage = m_index;
         if (HWND sheet = state().sheetWindow; sheet && IsWindowVisible(sheet))
-            restorePlace(sheet);
+            RestorePlaceKeepingSize(sheet, kSection, kPlacementKey);
         return true;
     }
 
@@ -1016,15 +989,6 @@ public:
             state().pages[static_cast<size_t>(m_index)] = nullptr;
         }
         return appfw::PropertyPage::windowProc(msg, wParam, lParam);
-    }
-
-    static void restorePlace(HWND sheet)
-    {
-        RECT own {};
-        GetWindowRect(sheet, &own);
-        if (RestoreWindowPlacement(sheet, GetMainWindow(), kSection, kPlacementKey))
-            SetWindowPos(sheet, nullptr, 0, 0, own.right - own.left, own.bottom - own.top,
-                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
 private:

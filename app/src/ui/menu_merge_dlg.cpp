@@ -72,6 +72,8 @@ void checkEvery(HWND dlg, bool on)
 INT_PTR CALLBACK mergeProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     auto* st = DialogData<MergeState>(dlg, msg, lParam, GWLP_USERDATA);
+    if (EndDialogOnCancel(dlg, msg, wParam))
+        return TRUE;
     switch (msg) {
     case WM_INITDIALOG: {
         HWND list = GetDlgItem(dlg, IDC_MENUMERGE_FILES);
@@ -107,9 +109,6 @@ INT_PTR CALLBACK mergeProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
             EndDialog(dlg, IDOK);
             return TRUE;
         }
-        case IDCANCEL:
-            EndDialog(dlg, IDCANCEL);
-            return TRUE;
         }
         return FALSE;
     }
@@ -178,6 +177,8 @@ void paintWarningSign(HWND dlg)
 INT_PTR CALLBACK warningProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     auto* st = DialogData<WarningState>(dlg, msg, lParam, GWLP_USERDATA);
+    if (EndDialogOnOkOrCancel(dlg, msg, wParam))
+        return TRUE;
     switch (msg) {
     case WM_PAINT:
         paintWarningSign(dlg);
@@ -196,18 +197,11 @@ INT_PTR CALLBACK warningProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND:
         if (!st)
             return FALSE;
-        switch (LOWORD(wParam)) {
-        case IDOK:
-            EndDialog(dlg, IDOK);
-            return TRUE;
-        case IDC_MENUWARN_SELECT:
+        if (LOWORD(wParam) == IDC_MENUWARN_SELECT) {
             if (ChooseMenuFilesToMerge(dlg, st->files)) {
                 st->chosen = true;
                 EndDialog(dlg, IDOK);
             }
-            return TRUE;
-        case IDCANCEL:
-            EndDialog(dlg, IDCANCEL);
             return TRUE;
         }
         return FALSE;

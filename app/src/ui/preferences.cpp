@@ -196,13 +196,8 @@ public:
     bool onSetActive() override
     {
         run().startPage = m_index;
-        if (HWND sheet = run().sheet; sheet && IsWindowVisible(sheet)) {
-            RECT own {};
-            GetWindowRect(sheet, &own);
-            if (RestoreWindowPlacement(sheet, GetMainWindow(), kPlacementSection, kPlacementKey))
-                SetWindowPos(sheet, nullptr, 0, 0, own.right - own.left, own.bottom - own.top,
-                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        }
+        if (HWND sheet = run().sheet; sheet && IsWindowVisible(sheet))
+            RestorePlaceKeepingSize(sheet, kPlacementSection, kPlacementKey);
         return true;
     }
 
@@ -862,11 +857,7 @@ public:
         run().sheet = m_hwnd;
         const bool r = appfw::PropertySheet::onInitDialog();
         // The first page's activation came before the sheet was shown.
-        RECT own {};
-        GetWindowRect(m_hwnd, &own);
-        if (RestoreWindowPlacement(m_hwnd, GetMainWindow(), kPlacementSection, kPlacementKey))
-            SetWindowPos(m_hwnd, nullptr, 0, 0, own.right - own.left, own.bottom - own.top,
-                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        RestorePlaceKeepingSize(m_hwnd, kPlacementSection, kPlacementKey);
         return r;
     }
 

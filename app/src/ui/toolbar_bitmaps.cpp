@@ -65,6 +65,7 @@ void line(HDC dc, int x0, int y0, int x1, int y1)
     LineTo(dc, x1, y1);
 }
 
+// A painter draws on the button face with a black pen already chosen.
 using GlyphPainter = void (*)(HDC);
 
 const std::map<std::string, GlyphPainter>& glyphs()
@@ -72,19 +73,16 @@ const std::map<std::string, GlyphPainter>& glyphs()
     static const std::map<std::string, GlyphPainter> table = {
         {"AOIRECTup",
             [](HDC dc) {
-                Pen p(dc, RGB(0, 0, 0));
                 Brush b(dc, CLR_INVALID);
                 Rectangle(dc, 4, 6, 20, 18);
             }},
         {"AOIELLIPSEup",
             [](HDC dc) {
-                Pen p(dc, RGB(0, 0, 0));
                 Brush b(dc, CLR_INVALID);
                 Ellipse(dc, 3, 6, 21, 18);
             }},
         {"AOIIRREGULARup",
             [](HDC dc) {
-                Pen p(dc, RGB(0, 0, 0));
                 Brush b(dc, CLR_INVALID);
                 const POINT pts[] = {{4, 10}, {9, 4}, {19, 7}, {16, 13}, {20, 19}, {8, 18}};
                 Polygon(dc, pts, 6);
@@ -98,7 +96,6 @@ const std::map<std::string, GlyphPainter>& glyphs()
             }},
         {"HANDup",
             [](HDC dc) {
-                Pen p(dc, RGB(0, 0, 0));
                 Brush b(dc, RGB(255, 224, 192));
                 RoundRect(dc, 6, 9, 18, 20, 4, 4);
                 for (int x = 7; x <= 16; x += 3)
@@ -106,21 +103,18 @@ const std::map<std::string, GlyphPainter>& glyphs()
             }},
         {"MULTIAOIup",
             [](HDC dc) {
-                Pen p(dc, RGB(0, 0, 0));
                 Brush b(dc, CLR_INVALID);
                 Rectangle(dc, 3, 4, 12, 12);
                 Ellipse(dc, 10, 10, 21, 20);
             }},
         {"OPENup",
             [](HDC dc) {
-                Pen p(dc, RGB(0, 0, 0));
                 Brush b(dc, RGB(255, 224, 96));
                 const POINT pts[] = {{3, 8}, {9, 8}, {11, 6}, {20, 6}, {20, 18}, {3, 18}};
                 Polygon(dc, pts, 6);
             }},
         {"SAVEup",
             [](HDC dc) {
-                Pen p(dc, RGB(0, 0, 0));
                 Brush b(dc, RGB(0, 0, 160));
                 Rectangle(dc, 4, 4, 20, 20);
                 Brush w(dc, RGB(255, 255, 255));
@@ -128,7 +122,6 @@ const std::map<std::string, GlyphPainter>& glyphs()
             }},
         {"PRINTup",
             [](HDC dc) {
-                Pen p(dc, RGB(0, 0, 0));
                 Brush w(dc, RGB(255, 255, 255));
                 Rectangle(dc, 7, 3, 17, 10);
                 Brush b(dc, RGB(160, 160, 160));
@@ -136,7 +129,6 @@ const std::map<std::string, GlyphPainter>& glyphs()
             }},
         {"CONTRASTup",
             [](HDC dc) {
-                Pen p(dc, RGB(0, 0, 0));
                 Brush w(dc, RGB(255, 255, 255));
                 Ellipse(dc, 4, 4, 20, 20);
                 Brush b(dc, RGB(0, 0, 0));
@@ -144,14 +136,12 @@ const std::map<std::string, GlyphPainter>& glyphs()
             }},
         {"FILTERSup",
             [](HDC dc) {
-                Pen p(dc, RGB(0, 0, 0));
                 Brush b(dc, RGB(96, 160, 255));
                 const POINT pts[] = {{3, 4}, {21, 4}, {14, 12}, {14, 20}, {10, 20}, {10, 12}};
                 Polygon(dc, pts, 6);
             }},
         {"COUNTSIZEup",
             [](HDC dc) {
-                Pen p(dc, RGB(0, 0, 0));
                 Brush b(dc, RGB(0, 128, 0));
                 Ellipse(dc, 3, 3, 10, 10);
                 Ellipse(dc, 13, 5, 21, 13);
@@ -159,7 +149,6 @@ const std::map<std::string, GlyphPainter>& glyphs()
             }},
         {"HISTOGRAMup",
             [](HDC dc) {
-                Pen p(dc, RGB(0, 0, 0));
                 Brush b(dc, RGB(64, 64, 64));
                 const int heights[] = {4, 9, 14, 10, 6};
                 for (int i = 0; i < 5; ++i)
@@ -352,7 +341,10 @@ HBITMAP CreateGlyphBitmap(const char* name)
     ReleaseDC(nullptr, screen);
     HGDIOBJ old = SelectObject(dc, bitmap);
     FillButtonFace(dc, RECT {0, 0, kGlyph, kGlyph});
-    it->second(dc);
+    {
+        Pen outline(dc, RGB(0, 0, 0));
+        it->second(dc);
+    }
     SelectObject(dc, old);
     DeleteDC(dc);
     return bitmap;

@@ -154,7 +154,8 @@ bool CDlgEditToolbar::Open(bool showAfterClose, HWND mainFrame)
     selected = -1;
     SetToolbarFileDialog(&toolbarFileDialog);
     m_window = CreateDialogIndirectParam(AppInstance(), &kEditorTemplate, mainFrame,
-        &EditorDialogProc<CDlgEditToolbar, &CDlgEditToolbar::dialogProc, &CDlgEditToolbar::cancel>,
+        &EditorDialogProc<CDlgEditToolbar, &CDlgEditToolbar::dialogProc, &CDlgEditToolbar::ok,
+            &CDlgEditToolbar::cancel>,
         reinterpret_cast<LPARAM>(this));
     if (!m_window)
         return false;
@@ -309,10 +310,10 @@ void CDlgEditToolbar::takeFields()
     toolbar.showAtStart = IsDlgButtonChecked(m_window, IDC_TBED_SHOW_AT_START) == BST_CHECKED;
 }
 
-bool CDlgEditToolbar::saveAs()
+bool CDlgEditToolbar::saveTo(const char* file)
 {
     takeFields();
-    if (!toolbar.SaveWorkflowToolbar(m_window, nullptr)) {
+    if (!toolbar.SaveWorkflowToolbar(m_window, file)) {
         reportFailure(kCannotSave);
         return false;
     }
@@ -321,16 +322,14 @@ bool CDlgEditToolbar::saveAs()
     return true;
 }
 
+bool CDlgEditToolbar::saveAs()
+{
+    return saveTo(nullptr);
+}
+
 bool CDlgEditToolbar::save()
 {
-    takeFields();
-    if (!toolbar.SaveWorkflowToolbar(m_window, path.empty() ? nullptr : path.c_str())) {
-        reportFailure(kCannotSave);
-        return false;
-    }
-    path = toolbar.path;
-    record();
-    return true;
+    return saveTo(path.empty() ? nullptr : path.c_str());
 }
 
 bool CDlgEditToolbar::openFile()
@@ -527,11 +526,7 @@ INT_PTR CDlgEditToolbar::dialogProc(HWND dialog, UINT message, WPARAM wParam, LP
         SetDlgItemText(dialog, IDC_TBED_TITLE, toolbar.title.c_str());
         SendDlgItemMessage(dialog, IDC_TBED_TITLE, EM_LIMITTEXT, 127, 0);
         // The place is the user's; the size is the dialog's.
-        RECT own {};
-        GetWindowRect(dialog, &own);
-        RestoreWindowPlacement(dialog, GetMainWindow(), PREFERENCES_SECTION, kPlacementName);
-        SetWindowPos(dialog, nullptr, 0, 0, own.right - own.left, own.bottom - own.top,
-            SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        RestorePlaceKeepingSize(dialog, PREFERENCES_SECTION, kPlacementName);
         layoutPreview();
         if (m_preview)
             ShowWindow(m_preview, SW_SHOWNOACTIVATE);
@@ -552,12 +547,6 @@ INT_PTR CDlgEditToolbar::dialogProc(HWND dialog, UINT message, WPARAM wParam, LP
             return TRUE;
         }
         switch (id) {
-        case IDOK:
-            ok();
-            return TRUE;
-        case IDCANCEL:
-            cancel();
-            return TRUE;
         case IDC_TBED_OPEN:
             openFile();
             return TRUE;

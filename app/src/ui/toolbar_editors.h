@@ -213,6 +213,8 @@ public:
     INT_PTR previewProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
+    // Saves to `file`, or to a file the user picks when it is null.
+    bool saveTo(const char* file);
     void record();
     void enableEditing(bool on);
     void close(bool postShow);
