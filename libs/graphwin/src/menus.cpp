@@ -1,4 +1,4 @@
-// The colour popup and the transfer options of a graph window.
+// The file and colour popups and the transfer options of a graph window.
 #include "graphwin/menus.h"
 
 #include "graphwin/output.h"
@@ -8,6 +8,32 @@
 #include <vtsys/winuser.h>
 
 namespace graphwin {
+
+HMENU AppendFileMenu(HMENU bar, const FileMenuCommands& ids, std::span<const MenuRow> transferRows)
+{
+    const MenuRow head[] = {
+        {ids.saveData, "ﾃﾞｰﾀをﾌｧｲﾙに保存(&F)"},
+        {ids.appendData, "ﾃﾞｰﾀをﾌｧｲﾙにｱﾍﾟﾝﾄﾞ(&A)"},
+        {ids.saveStats, "統計をﾌｧｲﾙに保存(&S)"},
+        {ids.appendStats, "統計をﾌｧｲﾙにｱﾍﾟﾝﾄﾞ(&P)"},
+        {0, nullptr},
+        {ids.copyData, "ﾃﾞｰﾀをｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&L)"},
+        {ids.printData, "ﾃﾞｰﾀを印刷(&T)"},
+        {ids.copyGraph, "ｸﾞﾗﾌをｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&G)"},
+        {0, nullptr},
+        {ids.transfer, "データ転送(&D)"},
+    };
+    const MenuRow tail[] = {
+        {0, nullptr},
+        {ids.close, "閉じる(&C)"},
+    };
+    HMENU popup = AppendMenuPopup(bar, "ﾌｧｲﾙ(&F)", head);
+    if (popup) {
+        AppendMenuRows(popup, transferRows);
+        AppendMenuRows(popup, tail);
+    }
+    return popup;
+}
 
 HMENU AppendColourMenu(HMENU bar, UINT firstModel, UINT firstChannel, UINT order)
 {

@@ -110,24 +110,15 @@ enum MenuCommand : UINT {
     kRangeItem = 1312,
 };
 
-const MenuRow kFileMenu[] = {
-    {kSaveData, "ﾃﾞｰﾀをﾌｧｲﾙに保存(&F)"},
-    {kAppendData, "ﾃﾞｰﾀをﾌｧｲﾙにｱﾍﾟﾝﾄﾞ(&A)"},
-    {kSaveStats, "統計をﾌｧｲﾙに保存(&S)"},
-    {kAppendStats, "統計をﾌｧｲﾙにｱﾍﾟﾝﾄﾞ(&P)"},
-    {0, nullptr},
-    {kCopyData, "ﾃﾞｰﾀをｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&L)"},
-    {kPrintData, "ﾃﾞｰﾀを印刷(&T)"},
-    {kCopyGraph, "ｸﾞﾗﾌをｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&G)"},
-    {0, nullptr},
-    {kTransfer, "データ転送(&D)"},
+constexpr graphwin::FileMenuCommands kFileCommands
+    = {kSaveData, kAppendData, kSaveStats, kAppendStats, kCopyData, kPrintData, kCopyGraph, kTransfer, kCloseWindow};
+
+const MenuRow kTransferRows[] = {
     {kHeaderBit, "ヘッダー"},
     {kLegendBit, "凡例"},
     {kXAxisBit, "X 軸"},
     {kStatsBit, "統計"},
     {kTransferOptions, "データ転送のｵﾌﾟｼｮﾝ(&O)"},
-    {0, nullptr},
-    {kCloseWindow, "閉じる(&C)"},
 };
 
 const MenuRow kReportMenu[] = {
@@ -154,7 +145,7 @@ HMENU createMenu()
     HMENU bar = CreateMenu();
     if (!bar)
         return nullptr;
-    AppendMenuPopup(bar, "ﾌｧｲﾙ(&F)", kFileMenu);
+    graphwin::AppendFileMenu(bar, kFileCommands, kTransferRows);
     graphwin::AppendColourMenu(bar, kRgb, kChannel0, kOrder);
     AppendMenuPopup(bar, "ﾚﾎﾟｰﾄ(&R)", kReportMenu);
     AppendMenu(bar, MF_STRING, kUpdate, "更新(&U)");

@@ -1,14 +1,30 @@
-// The menu parts every graph window has alike: the colour popup (the
-// colour models, the channels shown, the curve order), its channel items
-// named after the curves, and the data transfer's option items.
+// The menu parts every graph window has alike: the file popup (the data and
+// its statistics saved, copied, printed and transferred), the colour popup
+// (the colour models, the channels shown, the curve order), its channel
+// items named after the curves, and the data transfer's option items.
 #ifndef GRAPHWIN_MENUS_H
 #define GRAPHWIN_MENUS_H
 
+#include "vtutil/menurows.h"
+
 #include <vtsys/windows.h>
 
+#include <span>
 #include <string>
 
 namespace graphwin {
+
+// The file popup's commands, as each tool numbers them.
+struct FileMenuCommands {
+    UINT saveData, appendData, saveStats, appendStats;
+    UINT copyData, printData, copyGraph;
+    UINT transfer, close;
+};
+// "ﾌｧｲﾙ(&F)" appended to `bar`: the data and the statistics saved to a file
+// or appended to one, the data copied and printed, the graph copied, the
+// data transfer followed by `transferRows` (the tool's option items and its
+// options dialog's item), and the window closed.
+HMENU AppendFileMenu(HMENU bar, const FileMenuCommands& ids, std::span<const MenuRow> transferRows);
 
 // "ｶﾗｰ(&C)" appended to `bar`: RGB, HSI, HSV and YIQ from `firstModel`, the
 // channels 0 to 2 from `firstChannel`, and the order dialog's item `order`.
