@@ -253,20 +253,7 @@ LONG vthist32::serveVtHstScale(const MacroCall& call)
 
 LONG vthist32::serveVtHstSelect(const MacroCall& call)
 {
-    HistoTask& t = taskOf();
-    const int index = MacroArg16(call, 0);
-    if (index < 0 || index >= kMaxHistograms)
-        return refuse("VtHstSelect", MCR_BAD_ARGUMENT,
-            "the histogram index " + std::to_string(index) + " is not one of 0 to "
-                + std::to_string(kMaxHistograms - 1));
-    if (!t.at(index))
-        return refuse("VtHstSelect", kNoCurrent, "there is no histogram " + std::to_string(index));
-    t.select(index);
-    if (HistoWindow* w = t.at(index); w && w->view.dialog) {
-        const graphwin::Quiet quiet(w->view);
-        SetActiveWindow(w->view.dialog);
-    }
-    return 0;
+    return graphwin::SelectFromMacro(taskOf(), MacroArg16(call, 0), "VtHstSelect", "histogram");
 }
 
 LONG vthist32::serveVtHstSetAttr(const MacroCall& call)

@@ -465,19 +465,7 @@ LONG vtprof32::serveVtProfSave(const MacroCall& call)
 
 LONG vtprof32::serveVtProfSelect(const MacroCall& call)
 {
-    ProfileTask& t = taskOf();
-    const int index = MacroArg16(call, 0);
-    if (index < 0 || index >= kMaxProfiles)
-        return refuse("VtProfSelect", MCR_BAD_ARGUMENT,
-            "the profile index " + std::to_string(index) + " is not one of 0 to " + std::to_string(kMaxProfiles - 1));
-    if (!t.at(index))
-        return refuse("VtProfSelect", -2, "there is no profile " + std::to_string(index));
-    t.select(index);
-    if (ProfileWindow* w = t.at(index); w && w->view.dialog) {
-        const graphwin::Quiet quiet(w->view);
-        SetActiveWindow(w->view.dialog);
-    }
-    return 0;
+    return graphwin::SelectFromMacro(taskOf(), MacroArg16(call, 0), "VtProfSelect", "profile");
 }
 
 LONG vtprof32::serveVtProfSetAttr(const MacroCall& call)
