@@ -1,11 +1,13 @@
 // The graph window library's parts that no tool test reaches alike: the
 // hook of the save dialog's output boxes as each tool asks it to answer,
-// the value buffers' refusals and moves, and the transfer option items.
+// the save dialog's answers and refusals, the value buffers' refusals and
+// moves, and the transfer option items.
 #include "graphwin/corearray.h"
 #include "graphwin/menus.h"
 #include "graphwin/savedlg.h"
 
 #include <vtsys/commdlg.h>
+#include <vtsys/harness.h>
 #include <vtsys/winctrl.h>
 #include <vtsys/winuser.h>
 
@@ -13,7 +15,9 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -103,6 +107,79 @@ TEST_F(OutputHookTest, NoticesAreAnsweredAsTheToolAsks)
         EXPECT_EQ(notice(c.code), c.answer);
         EXPECT_EQ(choice.bits, 0u);
     }
+}
+
+// The file dialog as a tool shows it: the owner and the second window
+// disabled while it is open and enabled again after it, the overwrite
+// prompt unless appending, and the chosen path answered; a cancel is
+// silent, a path longer than the tool's buffer is refused in words
+// (FNERR_BUFFERTOOSMALL, 0x3003).
+TEST(SaveFileDialog, AnswersTheChosenPathAndSaysWhyItWasNotShown)
+{
+    const HWND owner = CreateWindow("STATIC", "owner", WS_POPUP, 0, 0, 100, 60, nullptr, nullptr, nullptr, nullptr);
+    const HWND other = CreateWindow("STATIC", "other", WS_POPUP, 0, 0, 100, 60, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(owner, nullptr);
+    ASSERT_NE(other, nullptr);
+    static const VtDlgTemplate kBoxes = {"Boxes", 0, "", WS_CHILD | DS_CONTROL, 0, 0, 10, 10, nullptr, 0, nullptr, 0};
+    vtsysRegisterDialogTemplate(nullptr, &kBoxes);
+    const graphwin::SaveFileDialog dialog {.owner = owner,
+        .alsoDisabled = other,
+        .boxes = &kBoxes,
+        .hook = nullptr,
+        .filter = "*.HST\0*.hst\0",
+        .title = "統計を保存",
+        .defaultExtension = "hst",
+        .flags = OFN_HIDEREADONLY,
+        .tool = "histogram"};
+    const std::string longPath = "/tmp/" + std::string(40, 'a') + ".hst";
+    const struct {
+        const char* name;
+        bool append;
+        std::string answer;
+        size_t buffer;
+        bool chosen;
+        const char* said;
+    } cases[] = {
+        {"a new file", false, "/tmp/out/counts.hst", 64, true, ""},
+        {"an append", true, "/tmp/out/counts.hst", 64, true, ""},
+        {"a cancel", false, "", 64, false, ""},
+        {"a path too long", false, longPath, 16, false,
+            "Vistrel Prime: histogram: the save dialog could not be shown (error 12291)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        vtsys::harness::ShownFileDialog seen;
+        bool disabled = false;
+        vtsys::harness::setFileDialogResponder([&](const vtsys::harness::ShownFileDialog& d) {
+            seen = d;
+            disabled = !IsWindowEnabled(owner) && !IsWindowEnabled(other);
+            return c.answer.empty() ? std::vector<std::string> {} : std::vector<std::string> {c.answer};
+        });
+        std::vector<char> file(c.buffer, '\0');
+        std::snprintf(file.data(), file.size(), "%s", "counts");
+        graphwin::OutputChoice choice {0, {}, false};
+        testing::internal::CaptureStderr();
+        const bool chosen = graphwin::AskOutputFile(dialog, c.append, "/tmp/out/", choice, file);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
+        vtsys::harness::setFileDialogResponder(nullptr);
+
+        EXPECT_EQ(chosen, c.chosen);
+        if (chosen) {
+            EXPECT_EQ(std::string(file.data()), c.answer);
+        }
+        EXPECT_TRUE(disabled);
+        EXPECT_TRUE(IsWindowEnabled(owner));
+        EXPECT_TRUE(IsWindowEnabled(other));
+        EXPECT_EQ(seen.owner, owner);
+        EXPECT_EQ(seen.title, "統計を保存");
+        EXPECT_EQ(seen.fileName, "counts");
+        EXPECT_EQ(seen.initialDir, "/tmp/out/");
+        EXPECT_EQ(seen.defaultExtension, "hst");
+        EXPECT_EQ((seen.flags & OFN_OVERWRITEPROMPT) != 0, !c.append);
+        EXPECT_NE(seen.flags & OFN_HIDEREADONLY, 0u);
+    }
+    DestroyWindow(owner);
+    DestroyWindow(other);
 }
 
 TEST(CoreArray, RefusesEmptyAndOversizedCountsAndStaysEmpty)
