@@ -1,8 +1,10 @@
 // The graph window library's parts that no tool test reaches alike: the
 // hook of the save dialog's output boxes as each tool asks it to answer,
-// the save dialog's answers and refusals, the value buffers' refusals and
+// the save dialog's answers and refusals, the channels' curves shown and
+// named, the value buffers' refusals and
 // moves, and the transfer option items.
 #include "graphwin/corearray.h"
+#include "graphwin/graph.h"
 #include "graphwin/menus.h"
 #include "graphwin/savedlg.h"
 
@@ -180,6 +182,52 @@ TEST(SaveFileDialog, AnswersTheChosenPathAndSaysWhyItWasNotShown)
     }
     DestroyWindow(owner);
     DestroyWindow(other);
+}
+
+LONG CALLBACK noData(LONG, HGRPLOT, GrPlotRequest*)
+{
+    return 0;
+}
+
+// A grey window has one curve, a colour one three: a channel's mark and
+// its curve's visibility go together, a channel outside 0 to 2 or without
+// a curve changes nothing and has no name.
+TEST(ChannelCurves, AChannelsMarkAndCurveGoTogetherAndOtherChannelsAreLeftAlone)
+{
+    int record = 0;
+    const HGRGRAPH graph = graphwin::CreateGraph(&record, "Graph", "X", "Y", "Legend");
+    ASSERT_NE(graph, nullptr);
+    const HGRPLOT red = graphwin::AddCurve(graph, "R:赤", 0x0000FF, 0, true, &noData);
+    ASSERT_NE(red, nullptr);
+    const std::array<uint32_t, 3> curves {graphwin::IdOf(red), 0, 0};
+    const auto visible = [&] {
+        LONG on = 0;
+        GrPlotControl(red, GRP_VISIBLE, 0, 0, &on);
+        return on != 0;
+    };
+    std::array<bool, 3> shown {true, true, true};
+
+    graphwin::ShowChannelCurve(shown, curves, 0, false);
+    EXPECT_EQ(shown, (std::array<bool, 3> {false, true, true}));
+    EXPECT_FALSE(visible());
+    EXPECT_FALSE(graphwin::ChannelCurveShown(shown, 0));
+    // A channel without a curve keeps its mark for the curve made later.
+    graphwin::ShowChannelCurve(shown, curves, 2, false);
+    EXPECT_EQ(shown, (std::array<bool, 3> {false, true, false}));
+    for (int outside : {-1, 3}) {
+        graphwin::ShowChannelCurve(shown, curves, outside, true);
+        EXPECT_EQ(shown, (std::array<bool, 3> {false, true, false})) << outside;
+        EXPECT_FALSE(graphwin::ChannelCurveShown(shown, outside)) << outside;
+        EXPECT_EQ(graphwin::ChannelCurveName(curves, outside), "") << outside;
+    }
+    EXPECT_FALSE(visible());
+    graphwin::ShowChannelCurve(shown, curves, 0, true);
+    EXPECT_TRUE(visible());
+    EXPECT_TRUE(graphwin::ChannelCurveShown(shown, 0));
+
+    EXPECT_EQ(graphwin::ChannelCurveName(curves, 0), "R:赤");
+    EXPECT_EQ(graphwin::ChannelCurveName(curves, 1), "");
+    GrGraphDestroy(graph);
 }
 
 TEST(CoreArray, RefusesEmptyAndOversizedCountsAndStaysEmpty)
