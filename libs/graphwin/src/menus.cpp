@@ -52,6 +52,12 @@ HMENU AppendColourMenu(HMENU bar, UINT firstModel, UINT firstChannel, UINT order
     return AppendMenuPopup(bar, "ｶﾗｰ(&C)", rows);
 }
 
+void GreyColourMenu(HWND window)
+{
+    EnableMenuItem(GetMenu(window), kColourPopup, MF_BYPOSITION | MF_GRAYED);
+    DrawMenuBar(window);
+}
+
 void ShowChannelItem(HMENU menu, UINT id, const std::string& name, bool shown)
 {
     if (!name.empty()) {

@@ -138,8 +138,6 @@ const MenuRow kReportMenu[] = {
     {kScaling, "ｽｹｰﾘﾝｸﾞ(&S)"},
 };
 
-constexpr int kColourPopup = 1; // the colour popup's position in the bar
-
 HMENU createMenu()
 {
     HMENU bar = CreateMenu();
@@ -495,10 +493,8 @@ void initialise(HWND dialog, HistoWindow& w)
 {
     graphwin::AttachGraphWindow(dialog, w.view, &w, createMenu(), kTemplate);
     SetWindowText(dialog, HistoCaption(pfx::WindowTitle(w.mainWindow, w.imageWindow)).c_str());
-    if (!colourImage(w)) {
-        EnableMenuItem(GetMenu(dialog), kColourPopup, MF_BYPOSITION | MF_GRAYED);
-        DrawMenuBar(dialog);
-    }
+    if (!colourImage(w))
+        graphwin::GreyColourMenu(dialog);
     // The graph area as the template places it (the sizes above moved the
     // client area under it); later sizes move it from here.
     graphwin::PlaceItem(
@@ -515,13 +511,7 @@ void initialise(HWND dialog, HistoWindow& w)
 void destroyed(HWND dialog, HistoWindow& w)
 {
     pfx::Request(w.mainWindow, REQ_SET_FRONT_WINDOW, 0);
-    statements(w).select();
-    statements(w).call("Destroy");
-    SaveWindowPlacement(dialog, w.mainWindow, kSection, "HstWinPos");
-    graphwin::DetachGraphWindow(dialog, w.view);
-    HistoTask* task = w.view.task;
-    task->select(-1);
-    task->close(&w);
+    graphwin::EndGraphWindow(dialog, w, statements(w), kSection, "HstWinPos");
 }
 
 void resized(HWND dialog, HistoWindow& w, WPARAM kind)

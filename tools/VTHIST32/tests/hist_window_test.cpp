@@ -397,6 +397,29 @@ TEST_F(HistogramWindowTest, AClickActivationSelectsTheHistogramAndRecordsItOther
     EXPECT_EQ(recorded(), "");
 }
 
+TEST_F(HistogramWindowTest, TheNextWindowOpensWhereTheLastOneWasClosed)
+{
+    const HWND first = openSmall();
+    ASSERT_NE(first, nullptr);
+    RECT before {};
+    GetWindowRect(first, &before);
+    SetWindowPos(first, nullptr, 123, 77, before.right - before.left + 40, before.bottom - before.top + 30,
+        SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT closed {};
+    GetWindowRect(first, &closed);
+    click(first, 1004);
+    ASSERT_FALSE(IsWindow(first));
+
+    const HWND second = openSmall();
+    ASSERT_NE(second, nullptr);
+    RECT opened {};
+    GetWindowRect(second, &opened);
+    EXPECT_EQ(opened.left, closed.left);
+    EXPECT_EQ(opened.top, closed.top);
+    EXPECT_EQ(opened.right - opened.left, closed.right - closed.left);
+    EXPECT_EQ(opened.bottom - opened.top, closed.bottom - closed.top);
+}
+
 TEST_F(HistogramWindowTest, ClosingRecordsSelectAndDestroyByTheUserAndNothingByAMacroOrTheProgram)
 {
     struct Case {

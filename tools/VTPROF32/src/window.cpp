@@ -155,8 +155,6 @@ const MenuRow kReportTail[] = {
     {kFullScale, "ﾌﾙｽｹｰﾙ(&U)"},
 };
 
-constexpr int kColourPopup = 1; // the colour popup's position in the bar
-
 HMENU createMenu()
 {
     HMENU bar = CreateMenu();
@@ -480,10 +478,8 @@ void initialise(HWND dialog, ProfileWindow& w)
     graphwin::AttachGraphWindow(dialog, w.view, &w, createMenu(), kTemplate);
     SetWindowText(dialog, ProfileCaption(pfx::WindowTitle(w.mainWindow, w.imageWindow)).c_str());
     ShowProfileGeometry(w);
-    if (!colourImage(w)) {
-        EnableMenuItem(GetMenu(dialog), kColourPopup, MF_BYPOSITION | MF_GRAYED);
-        DrawMenuBar(dialog);
-    }
+    if (!colourImage(w))
+        graphwin::GreyColourMenu(dialog);
     // The graph area as the template places it (the sizes above moved
     // the client area under it); later sizes move it from here.
     graphwin::PlaceItem(dialog, kGraphArea, {75, 19, 75 + 169, 19 + 106});
@@ -501,15 +497,9 @@ void destroyed(HWND dialog, ProfileWindow& w)
 {
     pfx::Request(w.mainWindow, REQ_SET_FRONT_WINDOW, 0);
     pfx::Request(w.mainWindow, REQ_SET_ACTIVE_SLOT, -1);
-    statements(w).select();
-    statements(w).call("Destroy");
-    SaveWindowPlacement(dialog, w.mainWindow, kSection, "MainWinPos");
     if (w.tableShown)
         ShowTableInWindow(w, false);
-    graphwin::DetachGraphWindow(dialog, w.view);
-    ProfileTask* task = w.view.task;
-    task->select(-1);
-    task->close(&w);
+    graphwin::EndGraphWindow(dialog, w, statements(w), kSection, "MainWinPos");
 }
 
 void resized(HWND dialog, ProfileWindow& w, WPARAM kind)

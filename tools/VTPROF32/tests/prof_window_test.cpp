@@ -488,6 +488,29 @@ TEST_F(ProfileWindowTest, AFreeFormWindowWaitsForItsPathWithTheCommandsOnTheGrap
     EXPECT_EQ(values(), lineValues) << "the line of the window's start";
 }
 
+TEST_F(ProfileWindowTest, TheNextWindowOpensWhereTheLastOneWasClosed)
+{
+    const HWND first = openProfile(IMC_GRAY);
+    ASSERT_NE(first, nullptr);
+    RECT before {};
+    GetWindowRect(first, &before);
+    SetWindowPos(first, nullptr, 123, 77, before.right - before.left + 40, before.bottom - before.top + 30,
+        SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT closed {};
+    GetWindowRect(first, &closed);
+    click(first, 1103);
+    ASSERT_FALSE(IsWindow(first));
+
+    const HWND second = openProfile(IMC_GRAY);
+    ASSERT_NE(second, nullptr);
+    RECT opened {};
+    GetWindowRect(second, &opened);
+    EXPECT_EQ(opened.left, closed.left);
+    EXPECT_EQ(opened.top, closed.top);
+    EXPECT_EQ(opened.right - opened.left, closed.right - closed.left);
+    EXPECT_EQ(opened.bottom - opened.top, closed.bottom - closed.top);
+}
+
 TEST_F(ProfileWindowTest, ClosingTheWindowEndsTheProfileAndRecordsItAnImageClosedRecordsNothing)
 {
     const HWND dialog = openProfile();

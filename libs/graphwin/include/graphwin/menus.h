@@ -26,9 +26,14 @@ struct FileMenuCommands {
 // options dialog's item), and the window closed.
 HMENU AppendFileMenu(HMENU bar, const FileMenuCommands& ids, std::span<const MenuRow> transferRows);
 
+// The colour popup's place in the menu bar, after the file popup.
+constexpr int kColourPopup = 1;
 // "ｶﾗｰ(&C)" appended to `bar`: RGB, HSI, HSV and YIQ from `firstModel`, the
 // channels 0 to 2 from `firstChannel`, and the order dialog's item `order`.
 HMENU AppendColourMenu(HMENU bar, UINT firstModel, UINT firstChannel, UINT order);
+// The colour popup of `window`'s menu bar greyed: an image without colour
+// has no colour model or channel to choose.
+void GreyColourMenu(HWND window);
 // A channel item named `name` (unless it is empty) with its grey state
 // kept, and checked while the channel is shown.
 void ShowChannelItem(HMENU menu, UINT id, const std::string& name, bool shown);
