@@ -1,6 +1,7 @@
 // The file and colour popups and the transfer options of a graph window.
 #include "graphwin/menus.h"
 
+#include "graphwin/graph.h"
 #include "graphwin/output.h"
 #include "graphwin/window.h"
 #include "vtutil/menurows.h"
@@ -56,6 +57,16 @@ void GreyColourMenu(HWND window)
 {
     EnableMenuItem(GetMenu(window), kColourPopup, MF_BYPOSITION | MF_GRAYED);
     DrawMenuBar(window);
+}
+
+void MarkColourMenu(HMENU menu, UINT firstModel, UINT firstChannel, int model, const std::array<uint32_t, 3>& curves,
+    const std::array<bool, 3>& shown)
+{
+    for (int m = 1; m <= 4; ++m)
+        CheckMenuMark(menu, firstModel + static_cast<UINT>(m - 1), m == model);
+    for (int c = 0; c < 3; ++c)
+        ShowChannelItem(
+            menu, firstChannel + static_cast<UINT>(c), ChannelCurveName(curves, c), ChannelCurveShown(shown, c));
 }
 
 void ShowChannelItem(HMENU menu, UINT id, const std::string& name, bool shown)

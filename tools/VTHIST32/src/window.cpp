@@ -474,13 +474,8 @@ void menuState(HistoWindow& w, HMENU menu)
     EnableMenuCommand(menu, kTransfer, numbers);
     EnableMenuCommand(menu, kTransferOptions, numbers);
     EnableMenuCommand(menu, kCopyGraph, !r.tableView);
-    if (colourImage(w)) {
-        for (UINT id = kRgb; id <= kYiq; ++id)
-            CheckMenuMark(menu, id, r.colourModel == static_cast<int>(id - kRgb) + 1);
-        for (int c = 0; c < 3; ++c)
-            graphwin::ShowChannelItem(
-                menu, kChannel0 + static_cast<UINT>(c), HistoCurveName(w, c), HistoCurveShown(w, c));
-    }
+    if (colourImage(w))
+        graphwin::MarkColourMenu(menu, kRgb, kChannel0, r.colourModel, w.graph.curve, w.channelShown);
     CheckMenuMark(menu, kAccumulateItem, r.accumulate);
     CheckMenuMark(menu, kSpatial, r.spatialCalibration);
     CheckMenuMark(menu, kIntensity, r.intensityCalibration);

@@ -443,15 +443,10 @@ void menuState(ProfileWindow& w, HMENU menu)
     CheckMenuMark(menu, kStatisticsItem, w.displayMode == 1);
     CheckMenuMark(menu, kRangeItem, w.displayMode == 2);
     CheckMenuMark(menu, kTableItem, w.tableShown);
-    if (colourImage(w)) {
-        for (UINT id = kRgb; id <= kYiq; ++id)
-            CheckMenuMark(menu, id, false);
-        if (r.colourModel <= 4)
-            CheckMenuMark(menu, r.colourModel >= 2 ? kRgb + static_cast<UINT>(r.colourModel) - 1 : kRgb, true);
-        for (int c = 0; c < 3; ++c)
-            graphwin::ShowChannelItem(
-                menu, kChannel0 + static_cast<UINT>(c), LiveCurveName(w, c), LiveCurveShown(w, c));
-    }
+    // A model below RGB (0, the stored default) is marked as RGB.
+    if (colourImage(w))
+        graphwin::MarkColourMenu(
+            menu, kRgb, kChannel0, r.colourModel <= 4 ? std::max(r.colourModel, 1) : 0, w.graph.live, w.channelShown);
     CheckMenuMark(menu, kFreeze, r.freezeOn);
     CheckMenuMark(menu, kSpatial, r.spatialCalibration);
     CheckMenuMark(menu, kIntensity, r.intensityCalibration);

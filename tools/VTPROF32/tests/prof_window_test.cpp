@@ -368,10 +368,24 @@ TEST_F(ProfileWindowTest, AGreyImageGreysTheColourMenuAndHidesTheChannelButtonAC
         ftoa(sum, written, 9);
         EXPECT_EQ(text(colour, 112), written) << caption;
     }
+    EXPECT_NE(itemState(colour, 1200) & MF_CHECKED, 0u) << "a new profile is RGB";
     click(colour, 1201);
     EXPECT_EQ(text(colour, 115), "I:輝度");
     EXPECT_NE(itemState(colour, 1201) & MF_CHECKED, 0u);
     EXPECT_EQ(itemState(colour, 1200) & MF_CHECKED, 0u);
+    // The channel items carry the curves' names, checked while shown.
+    std::string names;
+    for (UINT id = 1204; id <= 1206; ++id) {
+        char name[64] = {};
+        EXPECT_NE(itemState(colour, id) & MF_CHECKED, 0u) << id;
+        GetMenuString(GetMenu(colour), id, name, sizeof name, MF_BYCOMMAND);
+        names += std::string(names.empty() ? "" : " ") + name;
+    }
+    EXPECT_EQ(names, "H:色相 S:彩度 I:輝度");
+    click(colour, 1205);
+    EXPECT_EQ(itemState(colour, 1205) & MF_CHECKED, 0u);
+    EXPECT_NE(itemState(colour, 1204) & MF_CHECKED, 0u);
+    click(colour, 1205);
     click(colour, 1203);
     EXPECT_EQ(text(colour, 115), "Q:直交色差");
     click(colour, 1313);

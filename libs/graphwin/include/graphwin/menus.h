@@ -9,6 +9,8 @@
 
 #include <vtsys/windows.h>
 
+#include <array>
+#include <cstdint>
 #include <span>
 #include <string>
 
@@ -34,6 +36,12 @@ HMENU AppendColourMenu(HMENU bar, UINT firstModel, UINT firstChannel, UINT order
 // The colour popup of `window`'s menu bar greyed: an image without colour
 // has no colour model or channel to choose.
 void GreyColourMenu(HWND window);
+// The colour popup's marks as the menu opens: the colour model `model`
+// checked (1 RGB to 4 YIQ, from `firstModel`; any other none), and each
+// channel item from `firstChannel` named after the channel's curve in
+// `curves` and checked while `shown` marks it.
+void MarkColourMenu(HMENU menu, UINT firstModel, UINT firstChannel, int model, const std::array<uint32_t, 3>& curves,
+    const std::array<bool, 3>& shown);
 // A channel item named `name` (unless it is empty) with its grey state
 // kept, and checked while the channel is shown.
 void ShowChannelItem(HMENU menu, UINT id, const std::string& name, bool shown);
