@@ -291,42 +291,54 @@ bool SetProfileColorModel(ProfileTask& task, ProfileWindow& w, int model)
     return true;
 }
 
-void SetSpatialCal(ProfileTask& task, ProfileWindow& w, bool on)
+namespace {
+
+// After a calibration switched on or off: the axis labelled for it, the
+// distances and the values sampled again.
+void recalibrated(ProfileTask& task, ProfileWindow& w, int axis, bool on)
 {
-    w.profile.spatialCalibration = on;
-    SetCalibratedAxis(w, 0, on);
+    SetCalibratedAxis(w, axis, on);
     ComputeDistanceAxis(w.profile);
     task.recompute(w);
     RefreshProfileView(w);
 }
 
+// After the reference or the freeze changed: the values sampled again and
+// the marks on the image drawn anew.
+void resampledWithMarks(ProfileTask& task, ProfileWindow& w)
+{
+    task.recompute(w);
+    InvalidateProfileOverlay(w);
+    DrawProfileOverlay(w);
+    RefreshProfileView(w);
+}
+
+} // namespace
+
+void SetSpatialCal(ProfileTask& task, ProfileWindow& w, bool on)
+{
+    w.profile.spatialCalibration = on;
+    recalibrated(task, w, 0, on);
+}
+
 void SetIntensityCal(ProfileTask& task, ProfileWindow& w, bool on)
 {
     w.profile.intensityCalibration = on;
-    SetCalibratedAxis(w, 1, on);
-    ComputeDistanceAxis(w.profile);
-    task.recompute(w);
-    RefreshProfileView(w);
+    recalibrated(task, w, 1, on);
 }
 
 void SetProfileReference(ProfileTask& task, ProfileWindow& w, bool on)
 {
     SetReference(w.profile, on);
     ShowReferenceCheck(w, w.profile.referenceOn);
-    task.recompute(w);
-    InvalidateProfileOverlay(w);
-    DrawProfileOverlay(w);
-    RefreshProfileView(w);
+    resampledWithMarks(task, w);
 }
 
 void SetProfileFreeze(ProfileTask& task, ProfileWindow& w, bool on)
 {
     SetFreeze(w.profile, on);
     SetFrozenCurvesShown(w, w.profile.freezeOn);
-    task.recompute(w);
-    InvalidateProfileOverlay(w);
-    DrawProfileOverlay(w);
-    RefreshProfileView(w);
+    resampledWithMarks(task, w);
 }
 
 LONG ProfileTool::beginCommand(const MacroCall& call)
