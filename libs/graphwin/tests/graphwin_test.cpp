@@ -1,11 +1,12 @@
 // The graph window library's parts that no tool test reaches alike: the
 // hook of the save dialog's output boxes as each tool asks it to answer,
 // the save dialog's answers and refusals, the channels' curves shown and
-// named, the value buffers' refusals and
+// named, the flag names of the recorded saves, the value buffers' refusals and
 // moves, and the transfer option items.
 #include "graphwin/corearray.h"
 #include "graphwin/graph.h"
 #include "graphwin/menus.h"
+#include "graphwin/output.h"
 #include "graphwin/savedlg.h"
 
 #include <vtsys/commdlg.h>
@@ -228,6 +229,31 @@ TEST(ChannelCurves, AChannelsMarkAndCurveGoTogetherAndOtherChannelsAreLeftAlone)
     EXPECT_EQ(graphwin::ChannelCurveName(curves, 0), "R:赤");
     EXPECT_EQ(graphwin::ChannelCurveName(curves, 1), "");
     GrGraphDestroy(graph);
+}
+
+// The names follow the macro language's flag constants in one order
+// (data or statistics first); flags no save statement names (S_DDE,
+// S_CLIPBOARD, S_PRINTER) are left out.
+TEST(SaveStatements, NameTheFlagsInTheirOrderAndQuoteTheFile)
+{
+    using namespace graphwin::output_flags;
+    const struct {
+        unsigned flags;
+        const char* names;
+    } cases[] = {
+        {0, "+S_DATA"},
+        {kData, "+S_DATA"},
+        {kStats, "+S_STATS"},
+        {kStats | kAppend | kHeader, "+S_STATS+S_APPEND+S_HEADER"},
+        {kCoords | kXAxis | kLegend | kData, "+S_DATA+S_LEGEND+S_X_AXIS+S_COORDS"},
+        {kData | kAppend | kHeader | kLegend | kXAxis | kCoords,
+            "+S_DATA+S_APPEND+S_HEADER+S_LEGEND+S_X_AXIS+S_COORDS"},
+        {kDde | kClipboard | kPrinter | kStats, "+S_STATS"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(graphwin::SaveFlagNames(c.flags), c.names) << c.flags;
+    EXPECT_EQ(graphwin::FileSaveStatement("VtHst", "/tmp/out/a.hst", "+S_DATA+S_HEADER"),
+        "VtHstSave(\"/tmp/out/a.hst\",  S_DATA+S_HEADER)");
 }
 
 TEST(CoreArray, RefusesEmptyAndOversizedCountsAndStaysEmpty)

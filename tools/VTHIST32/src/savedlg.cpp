@@ -6,7 +6,6 @@
 #include "hist.h"
 
 #include "kspfx/export.h"
-#include "kspfx/kspfx.h"
 #include "vtutil/placement.h"
 #include "vtutil/resources.h"
 
@@ -17,7 +16,6 @@
 
 #include <cstdio>
 #include <iterator>
-#include <utility>
 
 namespace vthist {
 
@@ -43,18 +41,6 @@ const vtutil::DialogTemplates g_saveTemplates {&kSaveTemplate};
 constexpr graphwin::OutputBox kBoxes[] = {{kHeaderBox, kHeader}, {kLegendBox, kLegend}, {kXAxisBox, kXAxis}};
 
 } // namespace
-
-std::string SaveStatement(const std::string& path, unsigned flags)
-{
-    std::string names = (flags & kStats) ? "+S_STATS" : "+S_DATA";
-    const std::pair<unsigned, const char*> kNames[]
-        = {{kAppend, "+S_APPEND"}, {kHeader, "+S_HEADER"}, {kLegend, "+S_LEGEND"}, {kXAxis, "+S_X_AXIS"}};
-    for (const auto& [bit, name] : kNames)
-        if (flags & bit)
-            names += name;
-    names[0] = ' ';
-    return "VtHstSave(" + PfxMakeQuoteString(path.c_str()) + ", " + names + ")";
-}
 
 SaveOutcome SaveHistogramWithDialog(HistoTask& task, HistoWindow& record, int command)
 {
@@ -101,7 +87,7 @@ SaveOutcome SaveHistogramWithDialog(HistoTask& task, HistoWindow& record, int co
             data ? "histogram data" : "histogram statistics", path.c_str());
         return SaveOutcome::Failed;
     }
-    RecordWindowStatement(record, SaveStatement(path, flags));
+    RecordWindowStatement(record, graphwin::FileSaveStatement("VtHst", path, graphwin::SaveFlagNames(flags)));
     return SaveOutcome::Written;
 }
 

@@ -315,15 +315,7 @@ void transfer(HistoWindow& w)
         MessageBox(w.view.dialog, "DDE転送は完成しませんでした。", "エラー", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    std::string statement = "VtHstSave(\"\", S_DDE";
-    statement += (flags & kStats) ? "+S_STATS" : "+S_DATA";
-    if (flags & kHeader)
-        statement += "+S_HEADER";
-    if (flags & kLegend)
-        statement += "+S_LEGEND";
-    if (flags & kXAxis)
-        statement += "+S_X_AXIS";
-    RecordWindowStatement(w, statement + ")");
+    RecordWindowStatement(w, "VtHstSave(\"\", S_DDE" + graphwin::SaveFlagNames(flags) + ")");
 }
 
 void command(HistoWindow& w, int id)
