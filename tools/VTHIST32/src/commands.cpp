@@ -218,12 +218,9 @@ LONG vthist32::serveVtHstSave(const MacroCall& call)
     if (askInWindow(
             currentRecord(), (flags & kData) ? ((flags & kAppend) ? 1005 : 1002) : ((flags & kAppend) ? 1007 : 1006)))
         return 0;
-    if (file.empty())
-        return refuse("VtHstSave", kFileError, "no file is named");
-    const int r = (flags & kData) ? WriteHistogramData(t, file, w, flags) : WriteHistogramStats(t, file, w, flags);
-    if (r != 0)
-        return refuse("VtHstSave", r, "the file \"" + file + "\" cannot be written");
-    return 0;
+    return graphwin::SaveFileFromMacro("VtHstSave", file, [&] {
+        return (flags & kData) ? WriteHistogramData(t, file, w, flags) : WriteHistogramStats(t, file, w, flags);
+    });
 }
 
 LONG vthist32::serveVtHstScale(const MacroCall& call)

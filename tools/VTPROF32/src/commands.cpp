@@ -467,12 +467,8 @@ LONG vtprof32::serveVtProfSave(const MacroCall& call)
     }
     if (!(flags & (kStats | kStatsFile)))
         flags |= kData;
-    if (file.empty())
-        return refuse("VtProfSave", kFileError, "no file is named");
-    const int r = (flags & kData) ? WriteProfileData(t, file, w, flags) : WriteProfileStats(t, file, w, flags);
-    if (r != 0)
-        return refuse("VtProfSave", r, "the file \"" + file + "\" cannot be written");
-    return 0;
+    return graphwin::SaveFileFromMacro("VtProfSave", file,
+        [&] { return (flags & kData) ? WriteProfileData(t, file, w, flags) : WriteProfileStats(t, file, w, flags); });
 }
 
 LONG vtprof32::serveVtProfSelect(const MacroCall& call)

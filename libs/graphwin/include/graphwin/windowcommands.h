@@ -3,10 +3,12 @@
 // the refusal said on the error output in the command's name, -1000 for a
 // record without a window and MCR_BAD_ARGUMENT for a size no window has.
 // Destroy closes the window as the user does, or the record alone when it
-// has none.  Select makes a record current and brings its window in front.
+// has none.  Select makes a record current and brings its window in front;
+// Save writes the file it names.
 #ifndef GRAPHWIN_WINDOWCOMMANDS_H
 #define GRAPHWIN_WINDOWCOMMANDS_H
 
+#include "graphwin/output.h"
 #include "graphwin/window.h"
 #include "kspfx/host.h"
 #include "macrodispatch.h"
@@ -60,6 +62,18 @@ template<class Task> LONG SelectFromMacro(Task& task, int index, const char* com
         const Quiet quiet(w->view);
         SetActiveWindow(w->view.dialog);
     }
+    return 0;
+}
+
+// The file of a save command written by `write()` (0 or the file's error):
+// 0, or the refusal in `command`'s name for a file not named (kFileError)
+// or not written.
+template<typename Write> LONG SaveFileFromMacro(const char* command, const std::string& file, Write&& write)
+{
+    if (file.empty())
+        return pfx::SayRefusal(command, kFileError, "no file is named");
+    if (const int r = write(); r != 0)
+        return pfx::SayRefusal(command, r, "the file \"" + file + "\" cannot be written");
     return 0;
 }
 
