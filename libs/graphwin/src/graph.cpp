@@ -172,6 +172,26 @@ void ShowCurve(uint32_t curve, bool shown)
         GrPlotControl(PlotOf(curve), GRP_VISIBLE | GRC_SET, shown ? 1 : 0, 0, nullptr);
 }
 
+void ShowChannelCurve(std::array<bool, 3>& shown, const std::array<uint32_t, 3>& curves, int channel, bool on)
+{
+    if (channel < 0 || channel > 2)
+        return;
+    shown[static_cast<size_t>(channel)] = on;
+    ShowCurve(curves[static_cast<size_t>(channel)], on);
+}
+
+bool ChannelCurveShown(const std::array<bool, 3>& shown, int channel)
+{
+    return channel >= 0 && channel <= 2 && shown[static_cast<size_t>(channel)];
+}
+
+std::string ChannelCurveName(const std::array<uint32_t, 3>& curves, int channel)
+{
+    if (channel < 0 || channel > 2 || !curves[static_cast<size_t>(channel)])
+        return {};
+    return CurveName(PlotOf(curves[static_cast<size_t>(channel)]));
+}
+
 RECT PlotRect(uint32_t graph)
 {
     int32_t r[4] = {};

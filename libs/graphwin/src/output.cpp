@@ -2,6 +2,7 @@
 #include "graphwin/output.h"
 
 #include "kspfx/cliptext.h"
+#include "kspfx/kspfx.h"
 #include "vtbase/safeappend.h"
 #include "vtbase/safefile.h"
 #include "vtutil/datafile.h"
@@ -13,8 +14,28 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <utility>
 
 namespace graphwin {
+
+std::string SaveFlagNames(unsigned flags)
+{
+    using namespace output_flags;
+    std::string names = (flags & kStats) ? "+S_STATS" : "+S_DATA";
+    static constexpr std::pair<unsigned, const char*> kNames[] = {{kAppend, "+S_APPEND"}, {kHeader, "+S_HEADER"},
+        {kLegend, "+S_LEGEND"}, {kXAxis, "+S_X_AXIS"}, {kCoords, "+S_COORDS"}};
+    for (const auto& [bit, name] : kNames)
+        if (flags & bit)
+            names += name;
+    return names;
+}
+
+std::string FileSaveStatement(std::string_view prefix, const std::string& file, std::string names)
+{
+    if (!names.empty())
+        names[0] = ' ';
+    return std::string(prefix) + "Save(" + PfxMakeQuoteString(file.c_str()) + ", " + names + ")";
+}
 
 std::string Printed(const char* format, ...)
 {

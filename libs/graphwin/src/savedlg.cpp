@@ -1,15 +1,17 @@
-// The hook of a graph window's save dialog and the windows disabled while
-// a dialog is open.
+// A graph window's save dialog with its hook, and the windows disabled
+// while a dialog is open.
 #include "graphwin/savedlg.h"
 
 #include "vtutil/placement.h"
 #include "vtutil/resources.h"
 
 #include <vtsys/commdlg.h>
+#include <vtsys/winbase.h>
 #include <vtsys/winctrl.h>
 #include <vtsys/winuser.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace graphwin {
 
@@ -61,6 +63,41 @@ UINT_PTR OutputOptionsHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
     default:
         return 0;
     }
+}
+
+bool AskOutputFile(
+    const SaveFileDialog& dialog, bool append, const std::string& folder, OutputChoice& choice, std::span<char> file)
+{
+    constexpr DWORD kExplorerFlags = OFN_EXPLORER | OFN_LONGNAMES | OFN_ENABLETEMPLATE;
+    OPENFILENAMEA ofn {};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = dialog.owner;
+    ofn.hInstance = vtsysModuleFromAddress(dialog.boxes);
+    ofn.lpstrFilter = dialog.filter;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file.data();
+    ofn.nMaxFile = static_cast<DWORD>(file.size());
+    ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+    ofn.lpstrTitle = dialog.title;
+    ofn.lpstrDefExt = dialog.defaultExtension;
+    ofn.Flags
+        = dialog.flags | (append ? 0 : OFN_OVERWRITEPROMPT) | (GetGuiStyle() == VT_GUISTYLE_WIN95 ? kExplorerFlags : 0);
+    ofn.lCustData = reinterpret_cast<LPARAM>(&choice);
+    ofn.lpfnHook = dialog.hook;
+    ofn.lpTemplateName = dialog.boxes->name;
+
+    BOOL chosen = FALSE;
+    {
+        const DisabledWhileOpen disabledOwner(dialog.owner);
+        const DisabledWhileOpen disabledToo(dialog.alsoDisabled);
+        chosen = GetSaveFileName(&ofn);
+    }
+    if (chosen && !file.empty() && file[0])
+        return true;
+    if (const DWORD error = CommDlgExtendedError())
+        std::fprintf(stderr, "Vistrel Prime: %s: the save dialog could not be shown (error %lu)\n", dialog.tool,
+            static_cast<unsigned long>(error));
+    return false;
 }
 
 DisabledWhileOpen::DisabledWhileOpen(HWND window)

@@ -1,11 +1,16 @@
 // The graph window library's parts that no tool test reaches alike: the
 // hook of the save dialog's output boxes as each tool asks it to answer,
-// the value buffers' refusals and moves, and the transfer option items.
+// the save dialog's answers and refusals, the channels' curves shown and
+// named, the flag names of the recorded saves, the value buffers' refusals and
+// moves, and the transfer option items.
 #include "graphwin/corearray.h"
+#include "graphwin/graph.h"
 #include "graphwin/menus.h"
+#include "graphwin/output.h"
 #include "graphwin/savedlg.h"
 
 #include <vtsys/commdlg.h>
+#include <vtsys/harness.h>
 #include <vtsys/winctrl.h>
 #include <vtsys/winuser.h>
 
@@ -13,7 +18,9 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -103,6 +110,150 @@ TEST_F(OutputHookTest, NoticesAreAnsweredAsTheToolAsks)
         EXPECT_EQ(notice(c.code), c.answer);
         EXPECT_EQ(choice.bits, 0u);
     }
+}
+
+// The file dialog as a tool shows it: the owner and the second window
+// disabled while it is open and enabled again after it, the overwrite
+// prompt unless appending, and the chosen path answered; a cancel is
+// silent, a path longer than the tool's buffer is refused in words
+// (FNERR_BUFFERTOOSMALL, 0x3003).
+TEST(SaveFileDialog, AnswersTheChosenPathAndSaysWhyItWasNotShown)
+{
+    const HWND owner = CreateWindow("STATIC", "owner", WS_POPUP, 0, 0, 100, 60, nullptr, nullptr, nullptr, nullptr);
+    const HWND other = CreateWindow("STATIC", "other", WS_POPUP, 0, 0, 100, 60, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(owner, nullptr);
+    ASSERT_NE(other, nullptr);
+    static const VtDlgTemplate kBoxes = {"Boxes", 0, "", WS_CHILD | DS_CONTROL, 0, 0, 10, 10, nullptr, 0, nullptr, 0};
+    vtsysRegisterDialogTemplate(nullptr, &kBoxes);
+    const graphwin::SaveFileDialog dialog {.owner = owner,
+        .alsoDisabled = other,
+        .boxes = &kBoxes,
+        .hook = nullptr,
+        .filter = "*.HST\0*.hst\0",
+        .title = "統計を保存",
+        .defaultExtension = "hst",
+        .flags = OFN_HIDEREADONLY,
+        .tool = "histogram"};
+    const std::string longPath = "/tmp/" + std::string(40, 'a') + ".hst";
+    const struct {
+        const char* name;
+        bool append;
+        std::string answer;
+        size_t buffer;
+        bool chosen;
+        const char* said;
+    } cases[] = {
+        {"a new file", false, "/tmp/out/counts.hst", 64, true, ""},
+        {"an append", true, "/tmp/out/counts.hst", 64, true, ""},
+        {"a cancel", false, "", 64, false, ""},
+        {"a path too long", false, longPath, 16, false,
+            "Vistrel Prime: histogram: the save dialog could not be shown (error 12291)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        vtsys::harness::ShownFileDialog seen;
+        bool disabled = false;
+        vtsys::harness::setFileDialogResponder([&](const vtsys::harness::ShownFileDialog& d) {
+            seen = d;
+            disabled = !IsWindowEnabled(owner) && !IsWindowEnabled(other);
+            return c.answer.empty() ? std::vector<std::string> {} : std::vector<std::string> {c.answer};
+        });
+        std::vector<char> file(c.buffer, '\0');
+        std::snprintf(file.data(), file.size(), "%s", "counts");
+        graphwin::OutputChoice choice {0, {}, false};
+        testing::internal::CaptureStderr();
+        const bool chosen = graphwin::AskOutputFile(dialog, c.append, "/tmp/out/", choice, file);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
+        vtsys::harness::setFileDialogResponder(nullptr);
+
+        EXPECT_EQ(chosen, c.chosen);
+        if (chosen) {
+            EXPECT_EQ(std::string(file.data()), c.answer);
+        }
+        EXPECT_TRUE(disabled);
+        EXPECT_TRUE(IsWindowEnabled(owner));
+        EXPECT_TRUE(IsWindowEnabled(other));
+        EXPECT_EQ(seen.owner, owner);
+        EXPECT_EQ(seen.title, "統計を保存");
+        EXPECT_EQ(seen.fileName, "counts");
+        EXPECT_EQ(seen.initialDir, "/tmp/out/");
+        EXPECT_EQ(seen.defaultExtension, "hst");
+        EXPECT_EQ((seen.flags & OFN_OVERWRITEPROMPT) != 0, !c.append);
+        EXPECT_NE(seen.flags & OFN_HIDEREADONLY, 0u);
+    }
+    DestroyWindow(owner);
+    DestroyWindow(other);
+}
+
+LONG CALLBACK noData(LONG, HGRPLOT, GrPlotRequest*)
+{
+    return 0;
+}
+
+// A grey window has one curve, a colour one three: a channel's mark and
+// its curve's visibility go together, a channel outside 0 to 2 or without
+// a curve changes nothing and has no name.
+TEST(ChannelCurves, AChannelsMarkAndCurveGoTogetherAndOtherChannelsAreLeftAlone)
+{
+    int record = 0;
+    const HGRGRAPH graph = graphwin::CreateGraph(&record, "Graph", "X", "Y", "Legend");
+    ASSERT_NE(graph, nullptr);
+    const HGRPLOT red = graphwin::AddCurve(graph, "R:赤", 0x0000FF, 0, true, &noData);
+    ASSERT_NE(red, nullptr);
+    const std::array<uint32_t, 3> curves {graphwin::IdOf(red), 0, 0};
+    const auto visible = [&] {
+        LONG on = 0;
+        GrPlotControl(red, GRP_VISIBLE, 0, 0, &on);
+        return on != 0;
+    };
+    std::array<bool, 3> shown {true, true, true};
+
+    graphwin::ShowChannelCurve(shown, curves, 0, false);
+    EXPECT_EQ(shown, (std::array<bool, 3> {false, true, true}));
+    EXPECT_FALSE(visible());
+    EXPECT_FALSE(graphwin::ChannelCurveShown(shown, 0));
+    // A channel without a curve keeps its mark for the curve made later.
+    graphwin::ShowChannelCurve(shown, curves, 2, false);
+    EXPECT_EQ(shown, (std::array<bool, 3> {false, true, false}));
+    for (int outside : {-1, 3}) {
+        graphwin::ShowChannelCurve(shown, curves, outside, true);
+        EXPECT_EQ(shown, (std::array<bool, 3> {false, true, false})) << outside;
+        EXPECT_FALSE(graphwin::ChannelCurveShown(shown, outside)) << outside;
+        EXPECT_EQ(graphwin::ChannelCurveName(curves, outside), "") << outside;
+    }
+    EXPECT_FALSE(visible());
+    graphwin::ShowChannelCurve(shown, curves, 0, true);
+    EXPECT_TRUE(visible());
+    EXPECT_TRUE(graphwin::ChannelCurveShown(shown, 0));
+
+    EXPECT_EQ(graphwin::ChannelCurveName(curves, 0), "R:赤");
+    EXPECT_EQ(graphwin::ChannelCurveName(curves, 1), "");
+    GrGraphDestroy(graph);
+}
+
+// The names follow the macro language's flag constants in one order
+// (data or statistics first); flags no save statement names (S_DDE,
+// S_CLIPBOARD, S_PRINTER) are left out.
+TEST(SaveStatements, NameTheFlagsInTheirOrderAndQuoteTheFile)
+{
+    using namespace graphwin::output_flags;
+    const struct {
+        unsigned flags;
+        const char* names;
+    } cases[] = {
+        {0, "+S_DATA"},
+        {kData, "+S_DATA"},
+        {kStats, "+S_STATS"},
+        {kStats | kAppend | kHeader, "+S_STATS+S_APPEND+S_HEADER"},
+        {kCoords | kXAxis | kLegend | kData, "+S_DATA+S_LEGEND+S_X_AXIS+S_COORDS"},
+        {kData | kAppend | kHeader | kLegend | kXAxis | kCoords,
+            "+S_DATA+S_APPEND+S_HEADER+S_LEGEND+S_X_AXIS+S_COORDS"},
+        {kDde | kClipboard | kPrinter | kStats, "+S_STATS"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(graphwin::SaveFlagNames(c.flags), c.names) << c.flags;
+    EXPECT_EQ(graphwin::FileSaveStatement("VtHst", "/tmp/out/a.hst", "+S_DATA+S_HEADER"),
+        "VtHstSave(\"/tmp/out/a.hst\",  S_DATA+S_HEADER)");
 }
 
 TEST(CoreArray, RefusesEmptyAndOversizedCountsAndStaysEmpty)

@@ -218,12 +218,9 @@ LONG vthist32::serveVtHstSave(const MacroCall& call)
     if (askInWindow(
             currentRecord(), (flags & kData) ? ((flags & kAppend) ? 1005 : 1002) : ((flags & kAppend) ? 1007 : 1006)))
         return 0;
-    if (file.empty())
-        return refuse("VtHstSave", kFileError, "no file is named");
-    const int r = (flags & kData) ? WriteHistogramData(t, file, w, flags) : WriteHistogramStats(t, file, w, flags);
-    if (r != 0)
-        return refuse("VtHstSave", r, "the file \"" + file + "\" cannot be written");
-    return 0;
+    return graphwin::SaveFileFromMacro("VtHstSave", file, [&] {
+        return (flags & kData) ? WriteHistogramData(t, file, w, flags) : WriteHistogramStats(t, file, w, flags);
+    });
 }
 
 LONG vthist32::serveVtHstScale(const MacroCall& call)
@@ -253,20 +250,7 @@ LONG vthist32::serveVtHstScale(const MacroCall& call)
 
 LONG vthist32::serveVtHstSelect(const MacroCall& call)
 {
-    HistoTask& t = taskOf();
-    const int index = MacroArg16(call, 0);
-    if (index < 0 || index >= kMaxHistograms)
-        return refuse("VtHstSelect", MCR_BAD_ARGUMENT,
-            "the histogram index " + std::to_string(index) + " is not one of 0 to "
-                + std::to_string(kMaxHistograms - 1));
-    if (!t.at(index))
-        return refuse("VtHstSelect", kNoCurrent, "there is no histogram " + std::to_string(index));
-    t.select(index);
-    if (HistoWindow* w = t.at(index); w && w->view.dialog) {
-        const graphwin::Quiet quiet(w->view);
-        SetActiveWindow(w->view.dialog);
-    }
-    return 0;
+    return graphwin::SelectFromMacro(taskOf(), MacroArg16(call, 0), "VtHstSelect", "histogram");
 }
 
 LONG vthist32::serveVtHstSetAttr(const MacroCall& call)

@@ -44,10 +44,8 @@ constexpr const char* kCurveNames[4][3] = {
 };
 constexpr const char* kCreatedNames[3] = {"Red", "Green", "Blue"};
 
-using graphwin::CurveName;
 using graphwin::CurveUserValue;
 using graphwin::IdOf;
-using graphwin::PlotOf;
 
 HGRGRAPH graphOf(const HistoWindow& w)
 {
@@ -187,9 +185,7 @@ void NameHistogramCurves(HistoWindow& w)
 
 std::string HistoCurveName(const HistoWindow& w, int channel)
 {
-    if (channel < 0 || channel > 2 || !w.graph.curve[static_cast<size_t>(channel)])
-        return {};
-    return CurveName(PlotOf(w.graph.curve[static_cast<size_t>(channel)]));
+    return graphwin::ChannelCurveName(w.graph.curve, channel);
 }
 
 void SetHistoGraphBars(HistoWindow& w, bool bars)
@@ -201,15 +197,12 @@ void SetHistoGraphBars(HistoWindow& w, bool bars)
 
 void SetHistoCurveShown(HistoWindow& w, int channel, bool shown)
 {
-    if (channel < 0 || channel > 2)
-        return;
-    w.channelShown[static_cast<size_t>(channel)] = shown;
-    graphwin::ShowCurve(w.graph.curve[static_cast<size_t>(channel)], shown);
+    graphwin::ShowChannelCurve(w.channelShown, w.graph.curve, channel, shown);
 }
 
 bool HistoCurveShown(const HistoWindow& w, int channel)
 {
-    return channel >= 0 && channel <= 2 && w.channelShown[static_cast<size_t>(channel)];
+    return graphwin::ChannelCurveShown(w.channelShown, channel);
 }
 
 void SetHistoAxisLabels(HistoWindow& w, int axis, bool fractional)

@@ -6,7 +6,6 @@
 #include "hist.h"
 
 #include "kspfx/export.h"
-#include "kspfx/kspfx.h"
 #include "vtutil/placement.h"
 #include "vtutil/resources.h"
 
@@ -17,14 +16,12 @@
 
 #include <cstdio>
 #include <iterator>
-#include <utility>
 
 namespace vthist {
 
 namespace {
 
 constexpr DWORD kBaseFlags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_ENABLEHOOK;
-constexpr DWORD kExplorerFlags = OFN_EXPLORER | OFN_LONGNAMES | OFN_ENABLETEMPLATE;
 constexpr unsigned kOutputBits = kHeader | kLegend | kXAxis;
 
 using namespace vtutil::styles;
@@ -45,23 +42,11 @@ constexpr graphwin::OutputBox kBoxes[] = {{kHeaderBox, kHeader}, {kLegendBox, kL
 
 } // namespace
 
-std::string SaveStatement(const std::string& path, unsigned flags)
-{
-    std::string names = (flags & kStats) ? "+S_STATS" : "+S_DATA";
-    const std::pair<unsigned, const char*> kNames[]
-        = {{kAppend, "+S_APPEND"}, {kHeader, "+S_HEADER"}, {kLegend, "+S_LEGEND"}, {kXAxis, "+S_X_AXIS"}};
-    for (const auto& [bit, name] : kNames)
-        if (flags & bit)
-            names += name;
-    names[0] = ' ';
-    return "VtHstSave(" + PfxMakeQuoteString(path.c_str()) + ", " + names + ")";
-}
-
 SaveOutcome SaveHistogramWithDialog(HistoTask& task, HistoWindow& record, int command)
 {
     const bool data = command == 1002 || command == 1005;
     const bool append = command == 1005 || command == 1007;
-    HWND owner = record.view.dialog ? record.view.dialog : record.mainWindow;
+    HWND window = record.view.dialog ? record.view.dialog : record.mainWindow;
     std::string& folder = data ? task.dataFolder : task.statsFolder;
     std::string& name = data ? task.dataName : task.statsName;
 
@@ -69,35 +54,17 @@ SaveOutcome SaveHistogramWithDialog(HistoTask& task, HistoWindow& record, int co
     std::snprintf(file, sizeof file, "%s", name.c_str());
     graphwin::OutputChoice choice {task.fileBits & kOutputBits, kBoxes, false};
 
-    OPENFILENAMEA ofn {};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = record.mainWindow;
-    ofn.hInstance = vtsysModuleFromAddress(&kSaveTemplate);
-    ofn.lpstrFilter = "*.HST\0*.hst\0";
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = sizeof file;
-    ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
-    ofn.lpstrTitle = data ? "ﾋｽﾄｸﾞﾗﾑを保存" : "統計を保存";
-    ofn.lpstrDefExt = "hst";
-    ofn.Flags
-        = kBaseFlags | (append ? 0 : OFN_OVERWRITEPROMPT) | (GetGuiStyle() == VT_GUISTYLE_WIN95 ? kExplorerFlags : 0);
-    ofn.lCustData = reinterpret_cast<LPARAM>(&choice);
-    ofn.lpfnHook = &dlgFileHistoOptions;
-    ofn.lpTemplateName = kSaveTemplate.name;
-
-    BOOL chosen = FALSE;
-    {
-        const graphwin::DisabledWhileOpen disabledMain(record.mainWindow);
-        const graphwin::DisabledWhileOpen disabled(owner);
-        chosen = GetSaveFileName(&ofn);
-    }
-    if (!chosen || !file[0]) {
-        if (const DWORD error = CommDlgExtendedError())
-            std::fprintf(stderr, "Vistrel Prime: histogram: the save dialog could not be shown (error %lu)\n",
-                static_cast<unsigned long>(error));
+    const graphwin::SaveFileDialog dialog {.owner = record.mainWindow,
+        .alsoDisabled = window,
+        .boxes = &kSaveTemplate,
+        .hook = &dlgFileHistoOptions,
+        .filter = "*.HST\0*.hst\0",
+        .title = data ? "ﾋｽﾄｸﾞﾗﾑを保存" : "統計を保存",
+        .defaultExtension = "hst",
+        .flags = kBaseFlags,
+        .tool = "histogram"};
+    if (!graphwin::AskOutputFile(dialog, append, folder, choice, file))
         return SaveOutcome::Cancelled;
-    }
 
     std::string path(file);
     const size_t cut = path.find_last_of("\\/");
@@ -120,7 +87,7 @@ SaveOutcome SaveHistogramWithDialog(HistoTask& task, HistoWindow& record, int co
             data ? "histogram data" : "histogram statistics", path.c_str());
         return SaveOutcome::Failed;
     }
-    RecordWindowStatement(record, SaveStatement(path, flags));
+    RecordWindowStatement(record, graphwin::FileSaveStatement("VtHst", path, graphwin::SaveFlagNames(flags)));
     return SaveOutcome::Written;
 }
 

@@ -32,9 +32,6 @@ using graphwin::SaveOutcome;
 // nothing.
 SaveOutcome SaveHistogramWithDialog(HistoTask& task, HistoWindow& record, int command);
 
-// The statement that repeats a file save: VtHstSave("path",  S_DATA+...).
-std::string SaveStatement(const std::string& path, unsigned flags);
-
 } // namespace vthist
 
 // The hook of the save dialog: the boxes show and change the file-output

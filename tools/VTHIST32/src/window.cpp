@@ -110,24 +110,15 @@ enum MenuCommand : UINT {
     kRangeItem = 1312,
 };
 
-const MenuRow kFileMenu[] = {
-    {kSaveData, "ﾃﾞｰﾀをﾌｧｲﾙに保存(&F)"},
-    {kAppendData, "ﾃﾞｰﾀをﾌｧｲﾙにｱﾍﾟﾝﾄﾞ(&A)"},
-    {kSaveStats, "統計をﾌｧｲﾙに保存(&S)"},
-    {kAppendStats, "統計をﾌｧｲﾙにｱﾍﾟﾝﾄﾞ(&P)"},
-    {0, nullptr},
-    {kCopyData, "ﾃﾞｰﾀをｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&L)"},
-    {kPrintData, "ﾃﾞｰﾀを印刷(&T)"},
-    {kCopyGraph, "ｸﾞﾗﾌをｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&G)"},
-    {0, nullptr},
-    {kTransfer, "データ転送(&D)"},
+constexpr graphwin::FileMenuCommands kFileCommands
+    = {kSaveData, kAppendData, kSaveStats, kAppendStats, kCopyData, kPrintData, kCopyGraph, kTransfer, kCloseWindow};
+
+const MenuRow kTransferRows[] = {
     {kHeaderBit, "ヘッダー"},
     {kLegendBit, "凡例"},
     {kXAxisBit, "X 軸"},
     {kStatsBit, "統計"},
     {kTransferOptions, "データ転送のｵﾌﾟｼｮﾝ(&O)"},
-    {0, nullptr},
-    {kCloseWindow, "閉じる(&C)"},
 };
 
 const MenuRow kReportMenu[] = {
@@ -147,14 +138,12 @@ const MenuRow kReportMenu[] = {
     {kScaling, "ｽｹｰﾘﾝｸﾞ(&S)"},
 };
 
-constexpr int kColourPopup = 1; // the colour popup's position in the bar
-
 HMENU createMenu()
 {
     HMENU bar = CreateMenu();
     if (!bar)
         return nullptr;
-    AppendMenuPopup(bar, "ﾌｧｲﾙ(&F)", kFileMenu);
+    graphwin::AppendFileMenu(bar, kFileCommands, kTransferRows);
     graphwin::AppendColourMenu(bar, kRgb, kChannel0, kOrder);
     AppendMenuPopup(bar, "ﾚﾎﾟｰﾄ(&R)", kReportMenu);
     AppendMenu(bar, MF_STRING, kUpdate, "更新(&U)");
@@ -326,15 +315,7 @@ void transfer(HistoWindow& w)
         MessageBox(w.view.dialog, "DDE転送は完成しませんでした。", "エラー", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    std::string statement = "VtHstSave(\"\", S_DDE";
-    statement += (flags & kStats) ? "+S_STATS" : "+S_DATA";
-    if (flags & kHeader)
-        statement += "+S_HEADER";
-    if (flags & kLegend)
-        statement += "+S_LEGEND";
-    if (flags & kXAxis)
-        statement += "+S_X_AXIS";
-    RecordWindowStatement(w, statement + ")");
+    RecordWindowStatement(w, "VtHstSave(\"\", S_DDE" + graphwin::SaveFlagNames(flags) + ")");
 }
 
 void command(HistoWindow& w, int id)
@@ -485,13 +466,8 @@ void menuState(HistoWindow& w, HMENU menu)
     EnableMenuCommand(menu, kTransfer, numbers);
     EnableMenuCommand(menu, kTransferOptions, numbers);
     EnableMenuCommand(menu, kCopyGraph, !r.tableView);
-    if (colourImage(w)) {
-        for (UINT id = kRgb; id <= kYiq; ++id)
-            CheckMenuMark(menu, id, r.colourModel == static_cast<int>(id - kRgb) + 1);
-        for (int c = 0; c < 3; ++c)
-            graphwin::ShowChannelItem(
-                menu, kChannel0 + static_cast<UINT>(c), HistoCurveName(w, c), HistoCurveShown(w, c));
-    }
+    if (colourImage(w))
+        graphwin::MarkColourMenu(menu, kRgb, kChannel0, r.colourModel, w.graph.curve, w.channelShown);
     CheckMenuMark(menu, kAccumulateItem, r.accumulate);
     CheckMenuMark(menu, kSpatial, r.spatialCalibration);
     CheckMenuMark(menu, kIntensity, r.intensityCalibration);
@@ -504,10 +480,8 @@ void initialise(HWND dialog, HistoWindow& w)
 {
     graphwin::AttachGraphWindow(dialog, w.view, &w, createMenu(), kTemplate);
     SetWindowText(dialog, HistoCaption(pfx::WindowTitle(w.mainWindow, w.imageWindow)).c_str());
-    if (!colourImage(w)) {
-        EnableMenuItem(GetMenu(dialog), kColourPopup, MF_BYPOSITION | MF_GRAYED);
-        DrawMenuBar(dialog);
-    }
+    if (!colourImage(w))
+        graphwin::GreyColourMenu(dialog);
     // The graph area as the template places it (the sizes above moved the
     // client area under it); later sizes move it from here.
     graphwin::PlaceItem(
@@ -524,13 +498,7 @@ void initialise(HWND dialog, HistoWindow& w)
 void destroyed(HWND dialog, HistoWindow& w)
 {
     pfx::Request(w.mainWindow, REQ_SET_FRONT_WINDOW, 0);
-    statements(w).select();
-    statements(w).call("Destroy");
-    SaveWindowPlacement(dialog, w.mainWindow, kSection, "HstWinPos");
-    graphwin::DetachGraphWindow(dialog, w.view);
-    HistoTask* task = w.view.task;
-    task->select(-1);
-    task->close(&w);
+    graphwin::EndGraphWindow(dialog, w, statements(w), kSection, "HstWinPos");
 }
 
 void resized(HWND dialog, HistoWindow& w, WPARAM kind)

@@ -37,6 +37,20 @@ std::string written(double value, WORD format = 9)
     return out;
 }
 
+// The items of the menu bar's popup at `position`, one "id text" line each
+// (a separator "0 ").
+std::string popupRows(HWND dialog, int position)
+{
+    HMENU popup = GetSubMenu(GetMenu(dialog), position);
+    std::string rows;
+    for (int i = 0; popup && i < GetMenuItemCount(popup); ++i) {
+        char text[128] = {};
+        GetMenuString(popup, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+        rows += std::to_string(GetMenuItemID(popup, i)) + " " + text + "\n";
+    }
+    return rows;
+}
+
 class HistogramWindowTest : public ToolInProgram {
 protected:
     HistogramWindowTest()
@@ -383,6 +397,29 @@ TEST_F(HistogramWindowTest, AClickActivationSelectsTheHistogramAndRecordsItOther
     EXPECT_EQ(recorded(), "");
 }
 
+TEST_F(HistogramWindowTest, TheNextWindowOpensWhereTheLastOneWasClosed)
+{
+    const HWND first = openSmall();
+    ASSERT_NE(first, nullptr);
+    RECT before {};
+    GetWindowRect(first, &before);
+    SetWindowPos(first, nullptr, 123, 77, before.right - before.left + 40, before.bottom - before.top + 30,
+        SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT closed {};
+    GetWindowRect(first, &closed);
+    click(first, 1004);
+    ASSERT_FALSE(IsWindow(first));
+
+    const HWND second = openSmall();
+    ASSERT_NE(second, nullptr);
+    RECT opened {};
+    GetWindowRect(second, &opened);
+    EXPECT_EQ(opened.left, closed.left);
+    EXPECT_EQ(opened.top, closed.top);
+    EXPECT_EQ(opened.right - opened.left, closed.right - closed.left);
+    EXPECT_EQ(opened.bottom - opened.top, closed.bottom - closed.top);
+}
+
 TEST_F(HistogramWindowTest, ClosingRecordsSelectAndDestroyByTheUserAndNothingByAMacroOrTheProgram)
 {
     struct Case {
@@ -501,6 +538,30 @@ TEST_F(HistogramWindowTest, TheStatisticsPanelFollowsTheDisplayMode)
     ASSERT_NE(next, nullptr);
     EXPECT_TRUE(visible(next, 112));
     EXPECT_FALSE(visible(next, 114));
+}
+
+TEST_F(HistogramWindowTest, TheFileMenuListsTheOutputCommandsAndTransferOptions)
+{
+    const HWND dialog = openSmall();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(popupRows(dialog, 0),
+        "1002 ﾃﾞｰﾀをﾌｧｲﾙに保存(&F)\n"
+        "1005 ﾃﾞｰﾀをﾌｧｲﾙにｱﾍﾟﾝﾄﾞ(&A)\n"
+        "1006 統計をﾌｧｲﾙに保存(&S)\n"
+        "1007 統計をﾌｧｲﾙにｱﾍﾟﾝﾄﾞ(&P)\n"
+        "0 \n"
+        "1008 ﾃﾞｰﾀをｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&L)\n"
+        "513 ﾃﾞｰﾀを印刷(&T)\n"
+        "511 ｸﾞﾗﾌをｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&G)\n"
+        "0 \n"
+        "1009 データ転送(&D)\n"
+        "514 ヘッダー\n"
+        "517 凡例\n"
+        "515 X 軸\n"
+        "516 統計\n"
+        "1010 データ転送のｵﾌﾟｼｮﾝ(&O)\n"
+        "0 \n"
+        "1004 閉じる(&C)\n");
 }
 
 TEST_F(HistogramWindowTest, AGreyImageGreysTheColourMenuAColourImageNamesItsChannels)

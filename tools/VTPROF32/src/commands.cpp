@@ -291,42 +291,54 @@ bool SetProfileColorModel(ProfileTask& task, ProfileWindow& w, int model)
     return true;
 }
 
-void SetSpatialCal(ProfileTask& task, ProfileWindow& w, bool on)
+namespace {
+
+// After a calibration switched on or off: the axis labelled for it, the
+// distances and the values sampled again.
+void recalibrated(ProfileTask& task, ProfileWindow& w, int axis, bool on)
 {
-    w.profile.spatialCalibration = on;
-    SetCalibratedAxis(w, 0, on);
+    SetCalibratedAxis(w, axis, on);
     ComputeDistanceAxis(w.profile);
     task.recompute(w);
     RefreshProfileView(w);
 }
 
+// After the reference or the freeze changed: the values sampled again and
+// the marks on the image drawn anew.
+void resampledWithMarks(ProfileTask& task, ProfileWindow& w)
+{
+    task.recompute(w);
+    InvalidateProfileOverlay(w);
+    DrawProfileOverlay(w);
+    RefreshProfileView(w);
+}
+
+} // namespace
+
+void SetSpatialCal(ProfileTask& task, ProfileWindow& w, bool on)
+{
+    w.profile.spatialCalibration = on;
+    recalibrated(task, w, 0, on);
+}
+
 void SetIntensityCal(ProfileTask& task, ProfileWindow& w, bool on)
 {
     w.profile.intensityCalibration = on;
-    SetCalibratedAxis(w, 1, on);
-    ComputeDistanceAxis(w.profile);
-    task.recompute(w);
-    RefreshProfileView(w);
+    recalibrated(task, w, 1, on);
 }
 
 void SetProfileReference(ProfileTask& task, ProfileWindow& w, bool on)
 {
     SetReference(w.profile, on);
     ShowReferenceCheck(w, w.profile.referenceOn);
-    task.recompute(w);
-    InvalidateProfileOverlay(w);
-    DrawProfileOverlay(w);
-    RefreshProfileView(w);
+    resampledWithMarks(task, w);
 }
 
 void SetProfileFreeze(ProfileTask& task, ProfileWindow& w, bool on)
 {
     SetFreeze(w.profile, on);
     SetFrozenCurvesShown(w, w.profile.freezeOn);
-    task.recompute(w);
-    InvalidateProfileOverlay(w);
-    DrawProfileOverlay(w);
-    RefreshProfileView(w);
+    resampledWithMarks(task, w);
 }
 
 LONG ProfileTool::beginCommand(const MacroCall& call)
@@ -455,29 +467,13 @@ LONG vtprof32::serveVtProfSave(const MacroCall& call)
     }
     if (!(flags & (kStats | kStatsFile)))
         flags |= kData;
-    if (file.empty())
-        return refuse("VtProfSave", kFileError, "no file is named");
-    const int r = (flags & kData) ? WriteProfileData(t, file, w, flags) : WriteProfileStats(t, file, w, flags);
-    if (r != 0)
-        return refuse("VtProfSave", r, "the file \"" + file + "\" cannot be written");
-    return 0;
+    return graphwin::SaveFileFromMacro("VtProfSave", file,
+        [&] { return (flags & kData) ? WriteProfileData(t, file, w, flags) : WriteProfileStats(t, file, w, flags); });
 }
 
 LONG vtprof32::serveVtProfSelect(const MacroCall& call)
 {
-    ProfileTask& t = taskOf();
-    const int index = MacroArg16(call, 0);
-    if (index < 0 || index >= kMaxProfiles)
-        return refuse("VtProfSelect", MCR_BAD_ARGUMENT,
-            "the profile index " + std::to_string(index) + " is not one of 0 to " + std::to_string(kMaxProfiles - 1));
-    if (!t.at(index))
-        return refuse("VtProfSelect", -2, "there is no profile " + std::to_string(index));
-    t.select(index);
-    if (ProfileWindow* w = t.at(index); w && w->view.dialog) {
-        const graphwin::Quiet quiet(w->view);
-        SetActiveWindow(w->view.dialog);
-    }
-    return 0;
+    return graphwin::SelectFromMacro(taskOf(), MacroArg16(call, 0), "VtProfSelect", "profile");
 }
 
 LONG vtprof32::serveVtProfSetAttr(const MacroCall& call)

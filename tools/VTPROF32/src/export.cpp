@@ -236,20 +236,13 @@ bool CopyProfileToClipboard(const ProfileTask& task, ProfileWindow& record, unsi
 
 std::string SaveFlagText(unsigned flags, bool file)
 {
-    std::string text = (flags & kStats) ? "+S_STATS" : "+S_DATA";
-    if (file && (flags & kAppend))
-        text += "+S_APPEND";
-    if (flags & kHeader)
-        text += "+S_HEADER";
-    if (flags & kLegend)
-        text += "+S_LEGEND";
-    if (!(flags & kStats)) {
-        if (flags & kXAxis)
-            text += "+S_X_AXIS";
-        if (flags & kCoords)
-            text += "+S_COORDS";
-    }
-    return text;
+    unsigned named = flags;
+    if (!file)
+        named &= ~static_cast<unsigned>(kAppend);
+    // The statistics have no axis and no coordinates to name.
+    if (flags & kStats)
+        named &= ~static_cast<unsigned>(kXAxis | kCoords);
+    return graphwin::SaveFlagNames(named);
 }
 
 int RunOutputCommand(ProfileTask& task, ProfileWindow& record, int command, const std::string& file)
@@ -263,9 +256,7 @@ int RunOutputCommand(ProfileTask& task, ProfileWindow& record, int command, cons
         flags = (data ? kData : kStats) | ((command == 1104 || command == 1106) ? static_cast<unsigned>(kAppend) : 0u)
             | outputBits;
         result = data ? WriteProfileData(task, file, record, flags) : WriteProfileStats(task, file, record, flags);
-        std::string text = SaveFlagText(flags, true);
-        text[0] = ' ';
-        statement = "VtProfSave(" + PfxMakeQuoteString(file.c_str()) + ", " + text + ")";
+        statement = graphwin::FileSaveStatement("VtProf", file, SaveFlagText(flags, true));
     } else if (command == 1107) {
         result = CopyProfileToClipboard(task, record, 0) ? 0 : -1;
         statement = "VtProfSave(\"\", S_CLIPBOARD)";

@@ -379,24 +379,17 @@ void NameCurves(ProfileWindow& w)
 
 std::string LiveCurveName(const ProfileWindow& w, int channel)
 {
-    if (channel < 0 || channel > 2 || !w.graph.live[static_cast<size_t>(channel)])
-        return {};
-    return CurveName(PlotOf(w.graph.live[static_cast<size_t>(channel)]));
+    return graphwin::ChannelCurveName(w.graph.live, channel);
 }
 
 bool LiveCurveShown(const ProfileWindow& w, int channel)
 {
-    if (channel < 0 || channel > 2)
-        return false;
-    return w.channelShown[static_cast<size_t>(channel)];
+    return graphwin::ChannelCurveShown(w.channelShown, channel);
 }
 
 void SetLiveCurveShown(ProfileWindow& w, int channel, bool shown)
 {
-    if (channel < 0 || channel > 2)
-        return;
-    w.channelShown[static_cast<size_t>(channel)] = shown;
-    graphwin::ShowCurve(w.graph.live[static_cast<size_t>(channel)], shown);
+    graphwin::ShowChannelCurve(w.channelShown, w.graph.live, channel, shown);
 }
 
 void SetFrozenCurvesShown(ProfileWindow& w, bool shown)

@@ -28,7 +28,6 @@ constexpr int kStrSaveStats = 10041;
 
 constexpr DWORD kBaseFlags
     = OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ENABLEHOOK | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN; // 0x882C
-constexpr DWORD kExplorerFlags = OFN_EXPLORER | OFN_LONGNAMES | OFN_ENABLETEMPLATE;                   // 0x280040
 constexpr unsigned kOutputBits = kHeader | kLegend | kXAxis | kCoords;
 
 using namespace vtutil::styles;
@@ -68,34 +67,16 @@ SaveOutcome SaveProfileWithDialog(ProfileTask& task, ProfileWindow& record, int 
     const std::string folder = task.outputFolder;
     graphwin::OutputChoice choice {task.fileBits & kOutputBits, kBoxes, true};
 
-    OPENFILENAMEA ofn {};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = owner;
-    ofn.hInstance = vtsysModuleFromAddress(&kSaveTemplate);
-    ofn.lpstrFilter = "ASCII File (*.HST)\0*.hst\0";
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = sizeof file;
-    ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
-    ofn.lpstrTitle = ProfileString(data ? kStrSaveData : kStrSaveStats);
-    ofn.lpstrDefExt = "HST";
-    ofn.Flags
-        = kBaseFlags | (append ? 0 : OFN_OVERWRITEPROMPT) | (GetGuiStyle() == VT_GUISTYLE_WIN95 ? kExplorerFlags : 0);
-    ofn.lCustData = reinterpret_cast<LPARAM>(&choice);
-    ofn.lpfnHook = &dlgFileProfOptions;
-    ofn.lpTemplateName = kSaveTemplate.name;
-
-    BOOL chosen = FALSE;
-    {
-        const graphwin::DisabledWhileOpen disabled(owner);
-        chosen = GetSaveFileName(&ofn);
-    }
-    if (!chosen || !file[0]) {
-        if (const DWORD error = CommDlgExtendedError())
-            std::fprintf(stderr, "Vistrel Prime: line profile: the save dialog could not be shown (error %lu)\n",
-                static_cast<unsigned long>(error));
+    const graphwin::SaveFileDialog dialog {.owner = owner,
+        .boxes = &kSaveTemplate,
+        .hook = &dlgFileProfOptions,
+        .filter = "ASCII File (*.HST)\0*.hst\0",
+        .title = ProfileString(data ? kStrSaveData : kStrSaveStats),
+        .defaultExtension = "HST",
+        .flags = kBaseFlags,
+        .tool = "line profile"};
+    if (!graphwin::AskOutputFile(dialog, append, folder, choice, file))
         return SaveOutcome::Cancelled;
-    }
 
     const std::string path(file);
     if (const size_t cut = folderCut(path); cut != std::string::npos) {

@@ -118,25 +118,16 @@ enum MenuCommand : UINT {
     kRangeItem = 1313,
 };
 
-const MenuRow kFileMenu[] = {
-    {kSaveData, "ﾃﾞｰﾀをﾌｧｲﾙに保存(&F)"},
-    {kAppendData, "ﾃﾞｰﾀをﾌｧｲﾙにｱﾍﾟﾝﾄﾞ(&A)"},
-    {kSaveStats, "統計をﾌｧｲﾙに保存(&S)"},
-    {kAppendStats, "統計をﾌｧｲﾙにｱﾍﾟﾝﾄﾞ(&P)"},
-    {0, nullptr},
-    {kCopyData, "ﾃﾞｰﾀをｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&L)"},
-    {kPrintData, "ﾃﾞｰﾀを印刷(&T)"},
-    {kCopyGraph, "ｸﾞﾗﾌをｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&G)"},
-    {0, nullptr},
-    {kTransfer, "データ転送(&D)"},
+constexpr graphwin::FileMenuCommands kFileCommands
+    = {kSaveData, kAppendData, kSaveStats, kAppendStats, kCopyData, kPrintData, kCopyGraph, kTransfer, kCloseWindow};
+
+const MenuRow kTransferRows[] = {
     {kHeaderBit, "ヘッダ"},
     {kLegendBit, "凡例"},
     {kXAxisBit, "X 軸"},
     {kCoordsBit, "座標"},
     {kStatsBit, "統計"},
     {kTransferOptions, "データ転送のオプション(&E)"},
-    {0, nullptr},
-    {kCloseWindow, "閉じる(&C)"},
 };
 
 const MenuRow kReportHead[] = {
@@ -164,14 +155,12 @@ const MenuRow kReportTail[] = {
     {kFullScale, "ﾌﾙｽｹｰﾙ(&U)"},
 };
 
-constexpr int kColourPopup = 1; // the colour popup's position in the bar
-
 HMENU createMenu()
 {
     HMENU bar = CreateMenu();
     if (!bar)
         return nullptr;
-    AppendMenuPopup(bar, "ﾌｧｲﾙ(&F)", kFileMenu);
+    graphwin::AppendFileMenu(bar, kFileCommands, kTransferRows);
     graphwin::AppendColourMenu(bar, kRgb, kChannel0, kOrder);
     if (HMENU report = AppendMenuPopup(bar, "ﾚﾎﾟｰﾄ(&R)", kReportHead)) {
         if (HMENU options = CreatePopupMenu()) {
@@ -454,15 +443,10 @@ void menuState(ProfileWindow& w, HMENU menu)
     CheckMenuMark(menu, kStatisticsItem, w.displayMode == 1);
     CheckMenuMark(menu, kRangeItem, w.displayMode == 2);
     CheckMenuMark(menu, kTableItem, w.tableShown);
-    if (colourImage(w)) {
-        for (UINT id = kRgb; id <= kYiq; ++id)
-            CheckMenuMark(menu, id, false);
-        if (r.colourModel <= 4)
-            CheckMenuMark(menu, r.colourModel >= 2 ? kRgb + static_cast<UINT>(r.colourModel) - 1 : kRgb, true);
-        for (int c = 0; c < 3; ++c)
-            graphwin::ShowChannelItem(
-                menu, kChannel0 + static_cast<UINT>(c), LiveCurveName(w, c), LiveCurveShown(w, c));
-    }
+    // A model below RGB (0, the stored default) is marked as RGB.
+    if (colourImage(w))
+        graphwin::MarkColourMenu(
+            menu, kRgb, kChannel0, r.colourModel <= 4 ? std::max(r.colourModel, 1) : 0, w.graph.live, w.channelShown);
     CheckMenuMark(menu, kFreeze, r.freezeOn);
     CheckMenuMark(menu, kSpatial, r.spatialCalibration);
     CheckMenuMark(menu, kIntensity, r.intensityCalibration);
@@ -489,10 +473,8 @@ void initialise(HWND dialog, ProfileWindow& w)
     graphwin::AttachGraphWindow(dialog, w.view, &w, createMenu(), kTemplate);
     SetWindowText(dialog, ProfileCaption(pfx::WindowTitle(w.mainWindow, w.imageWindow)).c_str());
     ShowProfileGeometry(w);
-    if (!colourImage(w)) {
-        EnableMenuItem(GetMenu(dialog), kColourPopup, MF_BYPOSITION | MF_GRAYED);
-        DrawMenuBar(dialog);
-    }
+    if (!colourImage(w))
+        graphwin::GreyColourMenu(dialog);
     // The graph area as the template places it (the sizes above moved
     // the client area under it); later sizes move it from here.
     graphwin::PlaceItem(dialog, kGraphArea, {75, 19, 75 + 169, 19 + 106});
@@ -510,15 +492,9 @@ void destroyed(HWND dialog, ProfileWindow& w)
 {
     pfx::Request(w.mainWindow, REQ_SET_FRONT_WINDOW, 0);
     pfx::Request(w.mainWindow, REQ_SET_ACTIVE_SLOT, -1);
-    statements(w).select();
-    statements(w).call("Destroy");
-    SaveWindowPlacement(dialog, w.mainWindow, kSection, "MainWinPos");
     if (w.tableShown)
         ShowTableInWindow(w, false);
-    graphwin::DetachGraphWindow(dialog, w.view);
-    ProfileTask* task = w.view.task;
-    task->select(-1);
-    task->close(&w);
+    graphwin::EndGraphWindow(dialog, w, statements(w), kSection, "MainWinPos");
 }
 
 void resized(HWND dialog, ProfileWindow& w, WPARAM kind)

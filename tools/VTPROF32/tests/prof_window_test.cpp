@@ -24,6 +24,20 @@ constexpr UINT kCreate = 18000, kLineMove = 18020, kMaximize = 18050, kMove = 18
                kSize = 18140, kGet = 18160, kDestroy = 18010;
 constexpr const char* kCaptionPrefix = "ラインプロファイル - ";
 
+// The items of the menu bar's popup at `position`, one "id text" line each
+// (a separator "0 ").
+std::string popupRows(HWND dialog, int position)
+{
+    HMENU popup = GetSubMenu(GetMenu(dialog), position);
+    std::string rows;
+    for (int i = 0; popup && i < GetMenuItemCount(popup); ++i) {
+        char text[128] = {};
+        GetMenuString(popup, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+        rows += std::to_string(GetMenuItemID(popup, i)) + " " + text + "\n";
+    }
+    return rows;
+}
+
 class ProfileWindowTest : public ProfileProgram {
 protected:
     // An image of the tests' formula (grey) or of three such planes
@@ -299,6 +313,31 @@ TEST_F(ProfileWindowTest, TheStatisticsPanelFollowsTheDisplayModeCommands)
     EXPECT_EQ(recorded(), "");
 }
 
+TEST_F(ProfileWindowTest, TheFileMenuListsTheOutputCommandsAndTransferOptions)
+{
+    const HWND dialog = openProfile(IMC_GRAY);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(popupRows(dialog, 0),
+        "1101 ﾃﾞｰﾀをﾌｧｲﾙに保存(&F)\n"
+        "1104 ﾃﾞｰﾀをﾌｧｲﾙにｱﾍﾟﾝﾄﾞ(&A)\n"
+        "1105 統計をﾌｧｲﾙに保存(&S)\n"
+        "1106 統計をﾌｧｲﾙにｱﾍﾟﾝﾄﾞ(&P)\n"
+        "0 \n"
+        "1107 ﾃﾞｰﾀをｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&L)\n"
+        "1110 ﾃﾞｰﾀを印刷(&T)\n"
+        "1314 ｸﾞﾗﾌをｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&G)\n"
+        "0 \n"
+        "1108 データ転送(&D)\n"
+        "514 ヘッダ\n"
+        "517 凡例\n"
+        "515 X 軸\n"
+        "518 座標\n"
+        "516 統計\n"
+        "1109 データ転送のオプション(&E)\n"
+        "0 \n"
+        "1103 閉じる(&C)\n");
+}
+
 TEST_F(ProfileWindowTest, AGreyImageGreysTheColourMenuAndHidesTheChannelButtonAColourOneShowsIt)
 {
     const HWND grey = openProfile(IMC_GRAY);
@@ -329,10 +368,24 @@ TEST_F(ProfileWindowTest, AGreyImageGreysTheColourMenuAndHidesTheChannelButtonAC
         ftoa(sum, written, 9);
         EXPECT_EQ(text(colour, 112), written) << caption;
     }
+    EXPECT_NE(itemState(colour, 1200) & MF_CHECKED, 0u) << "a new profile is RGB";
     click(colour, 1201);
     EXPECT_EQ(text(colour, 115), "I:輝度");
     EXPECT_NE(itemState(colour, 1201) & MF_CHECKED, 0u);
     EXPECT_EQ(itemState(colour, 1200) & MF_CHECKED, 0u);
+    // The channel items carry the curves' names, checked while shown.
+    std::string names;
+    for (UINT id = 1204; id <= 1206; ++id) {
+        char name[64] = {};
+        EXPECT_NE(itemState(colour, id) & MF_CHECKED, 0u) << id;
+        GetMenuString(GetMenu(colour), id, name, sizeof name, MF_BYCOMMAND);
+        names += std::string(names.empty() ? "" : " ") + name;
+    }
+    EXPECT_EQ(names, "H:色相 S:彩度 I:輝度");
+    click(colour, 1205);
+    EXPECT_EQ(itemState(colour, 1205) & MF_CHECKED, 0u);
+    EXPECT_NE(itemState(colour, 1204) & MF_CHECKED, 0u);
+    click(colour, 1205);
     click(colour, 1203);
     EXPECT_EQ(text(colour, 115), "Q:直交色差");
     click(colour, 1313);
@@ -447,6 +500,29 @@ TEST_F(ProfileWindowTest, AFreeFormWindowWaitsForItsPathWithTheCommandsOnTheGrap
     click(dialog, 1016);
     EXPECT_EQ(IsDlgButtonChecked(dialog, 1016), BST_CHECKED);
     EXPECT_EQ(values(), lineValues) << "the line of the window's start";
+}
+
+TEST_F(ProfileWindowTest, TheNextWindowOpensWhereTheLastOneWasClosed)
+{
+    const HWND first = openProfile(IMC_GRAY);
+    ASSERT_NE(first, nullptr);
+    RECT before {};
+    GetWindowRect(first, &before);
+    SetWindowPos(first, nullptr, 123, 77, before.right - before.left + 40, before.bottom - before.top + 30,
+        SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT closed {};
+    GetWindowRect(first, &closed);
+    click(first, 1103);
+    ASSERT_FALSE(IsWindow(first));
+
+    const HWND second = openProfile(IMC_GRAY);
+    ASSERT_NE(second, nullptr);
+    RECT opened {};
+    GetWindowRect(second, &opened);
+    EXPECT_EQ(opened.left, closed.left);
+    EXPECT_EQ(opened.top, closed.top);
+    EXPECT_EQ(opened.right - opened.left, closed.right - closed.left);
+    EXPECT_EQ(opened.bottom - opened.top, closed.bottom - closed.top);
 }
 
 TEST_F(ProfileWindowTest, ClosingTheWindowEndsTheProfileAndRecordsItAnImageClosedRecordsNothing)

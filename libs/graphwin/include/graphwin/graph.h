@@ -1,7 +1,7 @@
 // The graph library's handles behind a graph window's graph: the graph a
 // record owns, the record found again from the graph (the curves' data
 // callback gets only a curve), the curves' names, user values and plot
-// list, the plot rectangle, the picture's rectangle, and the graph's ways
+// list, the channels' curves shown or hidden, the plot rectangle, the picture's rectangle, and the graph's ways
 // out (clipboard, printer) and its empty area.
 #ifndef GRAPHWIN_GRAPH_H
 #define GRAPHWIN_GRAPH_H
@@ -12,6 +12,7 @@
 #include <vtsys/wingdi.h>
 #include <vtsys/winuser.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdlib>
 #include <cstdint>
@@ -85,6 +86,15 @@ std::vector<int> PlotOrder(HGRGRAPH graph, size_t most);
 bool RotateCurves(HGRGRAPH graph, size_t most);
 // The curve (0: none) shown or hidden.
 void ShowCurve(uint32_t curve, bool shown);
+
+// A window's curves of channels 0, 1 and 2 (0: none) and the marks of the
+// channels shown.  Channel `channel`'s mark set and its curve shown or
+// hidden; nothing for a channel outside 0 to 2.
+void ShowChannelCurve(std::array<bool, 3>& shown, const std::array<uint32_t, 3>& curves, int channel, bool on);
+// The channel's mark; false outside 0 to 2.
+bool ChannelCurveShown(const std::array<bool, 3>& shown, int channel);
+// The name of the channel's curve; empty outside 0 to 2 or without one.
+std::string ChannelCurveName(const std::array<uint32_t, 3>& curves, int channel);
 
 // The plot rectangle of the graph's last paint (empty without a graph).
 RECT PlotRect(uint32_t graph);

@@ -1,7 +1,8 @@
 // The text output of a graph window tool (its data and statistics files,
 // the same texts on the clipboard and through it to the data transfer):
 // the numbers as the files write them, the image's calibrations and their
-// units, the header lines of the utility library, the file written whole.
+// units, the header lines of the utility library, the file written whole,
+// and the flag names of the save statements that repeat an output.
 #ifndef GRAPHWIN_OUTPUT_H
 #define GRAPHWIN_OUTPUT_H
 
@@ -12,6 +13,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace graphwin {
 
@@ -34,6 +36,14 @@ enum : unsigned {
     kPrinter = 0x4000,
 };
 } // namespace output_flags
+
+// The flag names of a recorded save statement: "+S_STATS" or "+S_DATA",
+// then "+S_APPEND", "+S_HEADER", "+S_LEGEND", "+S_X_AXIS" and "+S_COORDS"
+// where `flags` has them.
+std::string SaveFlagNames(unsigned flags);
+// The statement that repeats a save into `file` with the flag `names`
+// (their first "+" a space): <prefix>Save("file",  S_DATA+S_HEADER).
+std::string FileSaveStatement(std::string_view prefix, const std::string& file, std::string names);
 
 // The answer of a file that cannot be written.
 inline constexpr int kFileError = -992;

@@ -17,13 +17,15 @@
 //   static bool message(HWND, Record&, UINT, WPARAM, LPARAM, INT_PTR& answer);
 // The rest every graph window answers alike: moves, sizes and system
 // commands recorded, activation told to the main window, the smallest
-// size, the keys passed on to the image, the range cursors' mouse cursor.
+// size, the keys passed on to the image, the range cursors' mouse cursor;
+// and the end every window's WM_DESTROY comes to.
 #ifndef GRAPHWIN_PROCEDURE_H
 #define GRAPHWIN_PROCEDURE_H
 
 #include "graphwin/window.h"
 #include "kspfx/dialogitems.h"
 #include "vtutil/errors.h"
+#include "vtutil/placement.h"
 
 #include <vtsys/wingdi.h>
 #include <vtsys/winuser.h>
@@ -51,6 +53,21 @@ template<typename Window> void PaintGraphWindow(HWND dialog, typename Window::Re
         }
     }
     EndPaint(dialog, &ps);
+}
+
+// The end of WM_DESTROY: "<prefix>Select(<slot>)" and "<prefix>Destroy()"
+// recorded, the window's place kept as `placement` in the tool's settings
+// `section`, and the record let go, no longer current, and closed.
+template<typename Record>
+void EndGraphWindow(HWND dialog, Record& w, const Statements& statements, const char* section, const char* placement)
+{
+    statements.select();
+    statements.call("Destroy");
+    SaveWindowPlacement(dialog, w.mainWindow, section, placement);
+    DetachGraphWindow(dialog, w.view);
+    auto* task = w.view.task;
+    task->select(-1);
+    task->close(&w);
 }
 
 template<typename Window> INT_PTR GraphWindowProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)

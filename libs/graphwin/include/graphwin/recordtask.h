@@ -24,6 +24,9 @@ template<typename Record, int Size> class RecordTask : public CkPluginTask {
 public:
     using CkPluginTask::CkPluginTask;
 
+    // The slots of the table: 0 to kSlots - 1.
+    static constexpr int kSlots = Size;
+
     BOOL OnShowTaskDlg(BOOL) override { return FALSE; }
 
     // The record of slot `slot`, null when the slot is empty or outside.
