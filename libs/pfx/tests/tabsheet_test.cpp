@@ -1,9 +1,11 @@
 // The kit's growing tab sheet: the frame's margins kept as the window is
-// made larger or smaller, the tabs never smaller than 20 pixels, and the
-// pages placed inside the tabs' display area.
+// made larger or smaller, the tabs never smaller than 20 pixels, the pages
+// placed inside the tabs' display area, and the tabs as a tool adds them.
 #include "kspfx/tabsheet.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -87,6 +89,46 @@ TEST(TabSheet, PagesGoInsideTheTabsBelowTheirStrip)
     EXPECT_LE(area.bottom, tabs.bottom);
     EXPECT_LT(area.left, area.right);
     EXPECT_LT(area.top, area.bottom);
+}
+
+TEST(TabSheet, AddedTabsKeepTheirTextPageAndPicture)
+{
+    // Inserted out of order: each goes where its index says, the later
+    // ones moving right.  Japanese captions stay as they are.
+    const struct {
+        int index;
+        const char* caption;
+        LPARAM page;
+        int image;
+    } adds[] = {
+        {0, "図形", 0, 5},
+        {1, "オプション", 3, -1},
+        {1, "測定", 1, 6},
+    };
+    const struct {
+        const char* caption;
+        LPARAM page;
+        int image;
+    } expected[] = {{"図形", 0, 5}, {"測定", 1, 6}, {"オプション", 3, -1}};
+    Sheet s;
+    ASSERT_TRUE(s.tabs);
+    // A tab without a picture has none (-1 as read back), not the one of
+    // the tab added before it.
+    for (const auto& a : adds)
+        pfx::addTab(s.tabs, a.index, a.caption, a.page, a.image);
+    ASSERT_EQ(SendMessage(s.tabs, TCM_GETITEMCOUNT, 0, 0), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        char text[64] = {};
+        TCITEM item {};
+        item.mask = TCIF_TEXT | TCIF_PARAM | TCIF_IMAGE;
+        item.pszText = text;
+        item.cchTextMax = sizeof text;
+        ASSERT_TRUE(SendMessage(s.tabs, TCM_GETITEM, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item)));
+        EXPECT_EQ(std::string(text), expected[i].caption);
+        EXPECT_EQ(item.lParam, expected[i].page);
+        EXPECT_EQ(item.iImage, expected[i].image);
+    }
 }
 
 } // namespace

@@ -330,14 +330,8 @@ bool CaliperDialog::onInitDialog()
     createToolbar();
     HWND tabs = item(kIdTabs);
     constexpr UINT kCaptions[kPageCount] = {kTextProfileTab, kTextMeasurementTab, kTextOutputTab, kTextOptionsTab};
-    for (int tab = 0; tab < kPageCount; ++tab) {
-        std::string caption = ToolText(kCaptions[tab]);
-        TCITEM tc {};
-        tc.mask = TCIF_TEXT | TCIF_PARAM;
-        tc.pszText = caption.data();
-        tc.lParam = tab;
-        SendMessage(tabs, TCM_INSERTITEM, static_cast<WPARAM>(tab), reinterpret_cast<LPARAM>(&tc));
-    }
+    for (int tab = 0; tab < kPageCount; ++tab)
+        pfx::addTab(tabs, tab, ToolText(kCaptions[tab]), tab);
     layOut();
     // The first two pages are made at once, then the one shown last.
     ShowPage(kPageProfile);

@@ -13,6 +13,7 @@
 #include "window.h"
 
 #include "kspfx/dialogowner.h"
+#include "kspfx/dialogpage.h"
 #include "kspfx/fieldtext.h"
 #include "kspfx/host.h"
 #include "ksgrid_grid.h"
@@ -103,7 +104,7 @@ void copyText(GridRequest& r, const std::string& text)
     pfx::copyField(r.text, sizeof r.text, text);
 }
 
-class MeasPage final : public MeasurementPage {
+class MeasPage final : public pfx::DialogPage<MeasurementPage> {
 public:
     explicit MeasPage(CaliperTask& task)
         : m_task(task)
@@ -119,16 +120,12 @@ public:
             DestroyWindow(m_window);
         }
     }
-    MeasPage(const MeasPage&) = delete;
-    MeasPage& operator=(const MeasPage&) = delete;
 
     HWND Create(HWND toolWindow, const RECT& area) override
     {
         if (Window())
             return m_window;
-        m_window = CreateDialogIndirectParam(
-            ToolModule(), &kPageTemplate, toolWindow, &MeasPage::pageProc, reinterpret_cast<LPARAM>(this));
-        if (!m_window)
+        if (!makeWindow(ToolModule(), kPageTemplate, toolWindow))
             return nullptr;
         ShowWindow(m_window, SW_HIDE);
         MoveWindow(m_window, area.left, area.top, area.right - area.left, area.bottom - area.top, FALSE);
@@ -136,7 +133,6 @@ public:
         RefreshGrids();
         return m_window;
     }
-    HWND Window() const override { return m_window && IsWindow(m_window) ? m_window : nullptr; }
     void Place(const RECT& area) override
     {
         if (!Window())
@@ -407,31 +403,24 @@ private:
             pfx::Record(m_task.MainWindow(), s);
     }
 
-    static INT_PTR CALLBACK pageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    bool initialised() override { return true; }
+    void command(int id, int code) override
     {
-        auto* page = pfx::dialogOwner<MeasPage>(window, message, lParam);
-        if (!page)
+        if (id == kIdMeasure && code == BN_CLICKED)
+            measureButton();
+    }
+    INT_PTR message(UINT msg, WPARAM, LPARAM) override
+    {
+        if (msg != WM_SIZE)
             return FALSE;
-        if (message == WM_INITDIALOG)
-            return TRUE;
-        switch (message) {
-        case WM_COMMAND:
-            if (LOWORD(wParam) == kIdMeasure && HIWORD(wParam) == BN_CLICKED)
-                page->measureButton();
-            return TRUE;
-        case WM_SIZE:
-            page->layoutPage();
-            return TRUE;
-        case WM_DESTROY:
-            SetWindowLongPtr(window, GWLP_USERDATA, 0);
-            page->m_window = nullptr;
-            page->m_panel = nullptr;
-            page->m_measGrid = nullptr;
-            page->m_statsGrid = nullptr;
-            return FALSE;
-        default:
-            return FALSE;
-        }
+        layoutPage();
+        return TRUE;
+    }
+    void destroyed() override
+    {
+        m_panel = nullptr;
+        m_measGrid = nullptr;
+        m_statsGrid = nullptr;
     }
 
     static INT_PTR CALLBACK panelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -460,7 +449,6 @@ private:
     }
 
     CaliperTask& m_task;
-    HWND m_window = nullptr;
     HWND m_panel = nullptr;
     HWND m_measGrid = nullptr;
     HWND m_statsGrid = nullptr;

@@ -5,7 +5,7 @@
 // the page.
 #include "window.h"
 
-#include "kspfx/dialogowner.h"
+#include "kspfx/dialogpage.h"
 #include "kspfx/host.h"
 #include "vtutil/resources.h"
 
@@ -126,33 +126,24 @@ bool parseNumber(const std::string& s, bool isSigned, long& value)
     return *end == '\0';
 }
 
-class OptionsPageImpl : public OptionsPage {
+class OptionsPageImpl : public pfx::DialogPage<OptionsPage> {
 public:
     explicit OptionsPageImpl(CaliperTask& task)
         : m_task(task)
     {
     }
-    ~OptionsPageImpl() override
-    {
-        if (m_window && IsWindow(m_window))
-            DestroyWindow(m_window);
-    }
-    OptionsPageImpl(const OptionsPageImpl&) = delete;
-    OptionsPageImpl& operator=(const OptionsPageImpl&) = delete;
+    ~OptionsPageImpl() override { destroyWindow(); }
 
     HWND Create(HWND toolWindow, const RECT& area) override
     {
         if (Window())
             return m_window;
-        m_window = CreateDialogIndirectParam(
-            ToolModule(), &kTemplate, toolWindow, &OptionsPageImpl::dialogProc, reinterpret_cast<LPARAM>(this));
-        if (!m_window)
+        if (!makeWindow(ToolModule(), kTemplate, toolWindow))
             return nullptr;
         Place(area);
         ShowOptions();
         return m_window;
     }
-    HWND Window() const override { return m_window && IsWindow(m_window) ? m_window : nullptr; }
     void Place(const RECT& area) override
     {
         if (Window())
@@ -325,7 +316,7 @@ private:
         WindowRefreshAll(m_task, true);
     }
 
-    void command(int id, int code)
+    void command(int id, int code) override
     {
         switch (id) {
         case kIdSmoothing:
@@ -378,48 +369,26 @@ private:
         }
     }
 
-    void initialised(HWND window)
+    bool initialised() override
     {
-        m_window = window;
         m_filling = true;
         const struct {
             int spin, low, high;
         } spins[] = {{kIdSmoothingSpin, 1, 51}, {kIdWidthSpin, 1, 21}, {kIdPrecisionSpin, 0, 6}};
         for (const auto& s : spins)
-            SendDlgItemMessage(window, s.spin, UDM_SETRANGE32, static_cast<WPARAM>(s.low), s.high);
+            SendDlgItemMessage(m_window, s.spin, UDM_SETRANGE32, static_cast<WPARAM>(s.low), s.high);
         m_filling = false;
+        return true;
     }
 
-    static INT_PTR CALLBACK dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    INT_PTR message(UINT msg, WPARAM wParam, LPARAM) override
     {
-        auto* page = pfx::dialogOwner<OptionsPageImpl>(window, message, lParam);
-        if (!page)
-            return FALSE;
-        if (message == WM_INITDIALOG) {
-            page->initialised(window);
-            return TRUE;
-        }
-        switch (message) {
-        case WM_COMMAND:
-            if (!page->m_filling)
-                page->command(LOWORD(wParam), HIWORD(wParam));
-            return TRUE;
-        case WM_SHOWWINDOW:
-            if (wParam)
-                page->ShowOptions();
-            return FALSE;
-        case WM_DESTROY:
-            SetWindowLongPtr(window, GWLP_USERDATA, 0);
-            page->m_window = nullptr;
-            return FALSE;
-        default:
-            return FALSE;
-        }
+        if (msg == WM_SHOWWINDOW && wParam)
+            ShowOptions();
+        return FALSE;
     }
 
     CaliperTask& m_task;
-    HWND m_window = nullptr;
-    bool m_filling = false;
     bool m_refusing = false;
     PageValues m_values;
 };

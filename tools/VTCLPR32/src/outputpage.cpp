@@ -11,7 +11,7 @@
 #include "source.h"
 #include "window.h"
 
-#include "kspfx/dialogowner.h"
+#include "kspfx/dialogpage.h"
 #include "kspfx/cliptext.h"
 #include "kspfx/host.h"
 #include "ksgrid32.h"
@@ -160,7 +160,7 @@ std::string writeWhole(const std::string& path, const std::string& text, bool ap
     return {};
 }
 
-class OutPage final : public OutputPage {
+class OutPage final : public pfx::DialogPage<OutputPage> {
 public:
     explicit OutPage(CaliperTask& task)
         : m_task(task)
@@ -173,22 +173,17 @@ public:
             DestroyWindow(m_window);
         }
     }
-    OutPage(const OutPage&) = delete;
-    OutPage& operator=(const OutPage&) = delete;
 
     HWND Create(HWND toolWindow, const RECT& area) override
     {
         if (Window())
             return m_window;
-        m_window = CreateDialogIndirectParam(
-            ToolModule(), &kTemplate, toolWindow, &OutPage::dialogProc, reinterpret_cast<LPARAM>(this));
-        if (!m_window)
+        if (!makeWindow(ToolModule(), kTemplate, toolWindow))
             return nullptr;
         ShowWindow(m_window, SW_HIDE);
         Place(area);
         return m_window;
     }
-    HWND Window() const override { return m_window && IsWindow(m_window) ? m_window : nullptr; }
     void Place(const RECT& area) override
     {
         if (Window())
@@ -527,7 +522,7 @@ private:
         dataOutput(measurements ? kDataMeasurements : kDataProfile, m_dest, append, name);
     }
 
-    void command(int id, int code)
+    void command(int id, int code) override
     {
         if (code != BN_CLICKED)
             return;
@@ -565,37 +560,19 @@ private:
         }
     }
 
-    static INT_PTR CALLBACK dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    INT_PTR message(UINT msg, WPARAM wParam, LPARAM) override
     {
-        auto* page = pfx::dialogOwner<OutPage>(window, message, lParam);
-        if (!page)
-            return FALSE;
-        if (message == WM_INITDIALOG) {
-            page->m_window = window;
-            return FALSE;
-        }
-        switch (message) {
-        case WM_COMMAND:
-            page->command(LOWORD(wParam), HIWORD(wParam));
-            return TRUE;
-        case WM_SHOWWINDOW:
+        if (msg == WM_SHOWWINDOW) {
             if (wParam)
-                page->activated();
+                activated();
             else
-                page->deactivated();
-            return FALSE;
-        case WM_DESTROY:
-            page->deactivated();
-            SetWindowLongPtr(window, GWLP_USERDATA, 0);
-            page->m_window = nullptr;
-            return FALSE;
-        default:
-            return FALSE;
+                deactivated();
         }
+        return FALSE;
     }
+    void destroyed() override { deactivated(); }
 
     CaliperTask& m_task;
-    HWND m_window = nullptr;
     MeasurementPage* m_measurementPage = nullptr;
     int m_dest = kDestPrinter;
     bool m_active = false;

@@ -6,7 +6,7 @@
 #include "profilechart.h"
 #include "window.h"
 
-#include "kspfx/dialogowner.h"
+#include "kspfx/dialogpage.h"
 #include "kspfx/host.h"
 #include "kspfx/windowclass.h"
 #include "ksgrph32.h"
@@ -84,7 +84,7 @@ void setText(HGRGRAPH graph, int code, const std::string& value, COLORREF colour
     GrGraphControl(graph, code | GRC_SET, 0, 0, &block);
 }
 
-class ProfilePageImpl : public ProfilePage {
+class ProfilePageImpl : public pfx::DialogPage<ProfilePage> {
 public:
     explicit ProfilePageImpl(CaliperTask& task)
         : m_task(task)
@@ -92,12 +92,9 @@ public:
     }
     ~ProfilePageImpl() override
     {
-        if (m_window && IsWindow(m_window))
-            DestroyWindow(m_window);
+        destroyWindow();
         destroyGraph();
     }
-    ProfilePageImpl(const ProfilePageImpl&) = delete;
-    ProfilePageImpl& operator=(const ProfilePageImpl&) = delete;
 
     HWND Create(HWND toolWindow, const RECT& area) override
     {
@@ -105,14 +102,11 @@ public:
             return m_window;
         if (!g_chartClass.ensure())
             return nullptr;
-        m_window = CreateDialogIndirectParam(
-            ToolModule(), &kTemplate, toolWindow, &ProfilePageImpl::dialogProc, reinterpret_cast<LPARAM>(this));
-        if (!m_window)
+        if (!makeWindow(ToolModule(), kTemplate, toolWindow))
             return nullptr;
         Place(area);
         return m_window;
     }
-    HWND Window() const override { return m_window && IsWindow(m_window) ? m_window : nullptr; }
     void Place(const RECT& area) override
     {
         if (Window())
@@ -339,21 +333,21 @@ private:
 
     // ---- The page's window ----
 
-    void initialised(HWND window)
+    bool initialised() override
     {
-        m_window = window;
         makeGraph();
         RECT client {}, control {};
-        GetClientRect(window, &client);
+        GetClientRect(m_window, &client);
         if (const HWND c = chartWindow()) {
             GetWindowRect(c, &control);
             POINT corners[2] = {{control.left, control.top}, {control.right, control.bottom}};
-            ScreenToClient(window, &corners[0]);
-            ScreenToClient(window, &corners[1]);
+            ScreenToClient(m_window, &corners[0]);
+            ScreenToClient(m_window, &corners[1]);
             m_marginRight = client.right - corners[1].x;
             m_marginBottom = client.bottom - corners[1].y;
         }
         showChart();
+        return true;
     }
 
     // The chart keeps its top-left corner and its margins to the page's
@@ -374,36 +368,19 @@ private:
             c, nullptr, 0, 0, std::max(width, 1), std::max(height, 1), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
-    static INT_PTR CALLBACK dialogProc(HWND window, UINT message, [[maybe_unused]] WPARAM wParam, LPARAM lParam)
+    INT_PTR message(UINT msg, WPARAM, LPARAM) override
     {
-        auto* page = pfx::dialogOwner<ProfilePageImpl>(window, message, lParam);
-        if (!page)
-            return FALSE;
-        if (message == WM_INITDIALOG) {
-            page->initialised(window);
-            return TRUE;
-        }
-        switch (message) {
-        case WM_SIZE:
-            page->resized();
-            return FALSE;
-        case WM_SYSCOLORCHANGE:
-            page->colour();
-            return FALSE;
-        case WM_DESTROY:
-            SetWindowLongPtr(window, GWLP_USERDATA, 0);
-            page->destroyGraph();
-            page->m_window = nullptr;
-            return FALSE;
-        default:
-            return FALSE;
-        }
+        if (msg == WM_SIZE)
+            resized();
+        else if (msg == WM_SYSCOLORCHANGE)
+            colour();
+        return FALSE;
     }
+    void destroyed() override { destroyGraph(); }
 
     friend LRESULT CALLBACK chartProc(HWND, UINT, WPARAM, LPARAM);
 
     CaliperTask& m_task;
-    HWND m_window = nullptr;
     HGRGRAPH m_graph = nullptr;
     HFONT m_smallFont = nullptr;
     HFONT m_largeFont = nullptr;

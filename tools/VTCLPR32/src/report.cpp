@@ -8,6 +8,7 @@
 
 #include "kspfx/export.h"
 #include "kspfx/reportobject.h"
+#include "kspfx/reportregister.h"
 #include "ksgrph32.h"
 #include "vtutil/files.h"
 #include "vtrpt32.h"
@@ -34,24 +35,12 @@ constexpr int kChartHeight = 300;
 
 enum Item : int { kNoItem = -1, kPlot = 0, kGridMeas = 1, kGridStat = 2 };
 
-struct ItemText {
-    const char* name;
-    const char* text; // menu text and title
-    LONG kind;
+// Each item's menu text is its title.
+constexpr pfx::ReportItemText kItems[] = {
+    {"Plot", "輝度プロファイル", "輝度プロファイル", RPT_KIND_PICTURE},
+    {"GridMeas", "測定", "測定", RPT_KIND_TABLE},
+    {"GridStat", "統計", "統計", RPT_KIND_TABLE},
 };
-
-constexpr ItemText kItems[] = {
-    {"Plot", "輝度プロファイル", RPT_KIND_PICTURE},
-    {"GridMeas", "測定", RPT_KIND_TABLE},
-    {"GridStat", "統計", RPT_KIND_TABLE},
-};
-
-struct ReportDescriptor {
-    LONG itemCount;
-    char title[80];
-    RptItem items[3];
-};
-static_assert(offsetof(ReportDescriptor, items) == offsetof(RptObjectDesc, items), "report descriptor layout");
 
 // Once registered the object stays until the library goes.
 pfx::ReportObject& registered()
@@ -208,26 +197,8 @@ void RegisterReportObject(CaliperTask& task)
     pfx::ReportObject& r = registered();
     if (r.handle > 0)
         return;
-    auto registerFn
-        = reinterpret_cast<decltype(&RegisterRptObject)>(pfx::EntryOf("VTRPT32", "RegisterRptObject", true));
-    auto handlerFn = reinterpret_cast<decltype(&RegisterRptObjectHandler)>(
-        pfx::EntryOf("VTRPT32", "RegisterRptObjectHandler", true));
-    if (!registerFn || !handlerFn)
-        return;
-    ReportDescriptor d {};
-    d.itemCount = 3;
-    pfx::copyField(d.title, sizeof d.title, "キャリパー");
-    for (int i = 0; i < 3; ++i) {
-        pfx::copyField(d.items[i].name, sizeof d.items[i].name, kItems[i].name);
-        pfx::copyField(d.items[i].menuText, sizeof d.items[i].menuText, kItems[i].text);
-        pfx::copyField(d.items[i].description, sizeof d.items[i].description, kItems[i].text);
-        d.items[i].kind = kItems[i].kind;
-    }
-    const LONG object = registerFn(reinterpret_cast<const RptObjectDesc*>(&d));
-    if (object <= 0)
-        return;
-    r.handle = object;
-    handlerFn(object, &RptObjHandler, task.MainWindow(), 0, 0);
+    r.handle = pfx::registerReportObject<RptObjectDesc, RptItem, RptObjHandlerProc>(
+        "キャリパー", kItems, &RptObjHandler, task.MainWindow());
 }
 
 LRESULT AnswerReport(CaliperTask* task, int mode, int kind, const char* item)

@@ -7,6 +7,7 @@
 
 #include "kspfx/export.h"
 #include "kspfx/reportobject.h"
+#include "kspfx/reportregister.h"
 #include "ksgrid_grid.h"
 #include "vtutil/files.h"
 #include "vtrpt32.h"
@@ -27,14 +28,6 @@ namespace {
 
 constexpr const char* kDataItem = "KsDataCollectorData";
 constexpr const char* kStatsItem = "KsDataCollectorStats";
-constexpr int kItemCount = 2;
-
-struct ReportDescriptor {
-    LONG itemCount;
-    char objectName[80];
-    RptItem items[kItemCount];
-};
-static_assert(offsetof(ReportDescriptor, items) == offsetof(RptObjectDesc, items), "report descriptor layout");
 
 // Once registered the object stays until the library goes; its handler,
 // an entry of this library, leaves with it.
@@ -64,38 +57,14 @@ void RegisterReportObjects(CollectorTask& task)
     pfx::ReportObject& r = registered();
     if (r.handle > 0)
         return;
-    auto registerFn
-        = reinterpret_cast<decltype(&RegisterRptObject)>(pfx::EntryOf("VTRPT32", "RegisterRptObject", true));
-    auto handlerFn = reinterpret_cast<decltype(&RegisterRptObjectHandler)>(
-        pfx::EntryOf("VTRPT32", "RegisterRptObjectHandler", true));
-    if (!registerFn || !handlerFn)
-        return;
-    ReportDescriptor d {};
-    d.itemCount = kItemCount;
-    pfx::copyField(d.objectName, sizeof d.objectName, Text(kTextReportObject));
-    const struct {
-        const char* name;
-        UINT menu;
-        UINT title;
-    } items[kItemCount] = {{kDataItem, kTextTableMenu, kTextTableTitle}, {kStatsItem, kTextStatsMenu, kTextStatsTitle}};
-    for (int i = 0; i < kItemCount; ++i) {
-        pfx::copyField(d.items[i].name, sizeof d.items[i].name, items[i].name);
-        pfx::copyField(d.items[i].menuText, sizeof d.items[i].menuText, Text(items[i].menu));
-        pfx::copyField(d.items[i].description, sizeof d.items[i].description, Text(items[i].title));
-        d.items[i].kind = RPT_KIND_PICTURE;
-    }
-    // A negative answer is a refusal (no descriptor, no service, no memory),
-    // not a handle.
-    const LONG object = registerFn(reinterpret_cast<const RptObjectDesc*>(&d));
-    if (object <= 0)
-        return;
-    if (handlerFn(object, &ReportGeneratorHandler, task.MainWindow(), 0, 0) != 0) {
-        if (auto drop
-            = reinterpret_cast<decltype(&UnregisterRptObject)>(pfx::EntryOf("VTRPT32", "UnregisterRptObject", false)))
-            drop(object);
-        return;
-    }
-    r.handle = object;
+    const std::string menus[] = {Text(kTextTableMenu), Text(kTextStatsMenu)};
+    const std::string titles[] = {Text(kTextTableTitle), Text(kTextStatsTitle)};
+    const pfx::ReportItemText items[] = {
+        {kDataItem, menus[0].c_str(), titles[0].c_str(), RPT_KIND_PICTURE},
+        {kStatsItem, menus[1].c_str(), titles[1].c_str(), RPT_KIND_PICTURE},
+    };
+    r.handle = pfx::registerReportObject<RptObjectDesc, RptItem, RptObjHandlerProc, 2>(
+        Text(kTextReportObject).c_str(), items, &ReportGeneratorHandler, task.MainWindow());
 }
 
 namespace {

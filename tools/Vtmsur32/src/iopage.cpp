@@ -10,7 +10,7 @@
 #include "meastools.h"
 #include "vtutil/files.h"
 
-#include "kspfx/dialogowner.h"
+#include "kspfx/dialogpage.h"
 #include "kspfx/cliptext.h"
 #include "kspfx/host.h"
 #include "ksgrid32.h"
@@ -175,34 +175,25 @@ OutputOutcome print(MeasurementTask& task, int kind)
 
 // ---- The page ----
 
-class InputOutputPageImpl : public InputOutputPage {
+class InputOutputPageImpl : public pfx::DialogPage<InputOutputPage> {
 public:
     explicit InputOutputPageImpl(MeasurementTask& task)
         : m_task(task)
     {
     }
-    ~InputOutputPageImpl() override
-    {
-        if (m_window && IsWindow(m_window))
-            ::DestroyWindow(m_window);
-    }
-    InputOutputPageImpl(const InputOutputPageImpl&) = delete;
-    InputOutputPageImpl& operator=(const InputOutputPageImpl&) = delete;
+    ~InputOutputPageImpl() override { destroyWindow(); }
 
     HWND Create(HWND toolWindow, const RECT& area) override
     {
         if (Window())
             return m_window;
-        m_window = CreateDialogIndirectParam(
-            ownModule(), &kTemplate, toolWindow, &InputOutputPageImpl::dialogProc, reinterpret_cast<LPARAM>(this));
-        if (!m_window)
+        if (!makeWindow(ownModule(), kTemplate, toolWindow))
             return nullptr;
         m_made = true;
         Place(area);
         Refresh(true);
         return m_window;
     }
-    HWND Window() const override { return m_window && IsWindow(m_window) ? m_window : nullptr; }
     void Place(const RECT& area) override { PlaceFixedPage(Window(), area); }
     // The choices follow what the tool shows: the statistics only while
     // the statistics table is shown, the measurements only in the advanced
@@ -262,7 +253,7 @@ private:
     void enable(int id, bool on) { EnableWindow(GetDlgItem(m_window, id), on ? TRUE : FALSE); }
     bool checked(int id) const { return IsDlgButtonChecked(m_window, id) == BST_CHECKED; }
 
-    void command(int id, int code)
+    void command(int id, int code) override
     {
         if (code != BN_CLICKED)
             return;
@@ -366,37 +357,15 @@ private:
             ReportFileError(m_task, m_window, m_fileError, kCaptionSaveFeatures);
     }
 
-    static INT_PTR CALLBACK dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    INT_PTR message(UINT msg, WPARAM wParam, LPARAM) override
     {
-        auto* page = pfx::dialogOwner<InputOutputPageImpl>(window, message, lParam);
-        if (!page)
-            return FALSE;
-        if (message == WM_INITDIALOG) {
-            page->m_window = window;
-            return FALSE;
-        }
-        switch (message) {
-        case WM_COMMAND:
-            if (!page->m_filling)
-                page->command(LOWORD(wParam), HIWORD(wParam));
-            return TRUE;
-        case WM_SHOWWINDOW:
-            if (wParam)
-                page->Refresh(false);
-            return FALSE;
-        case WM_DESTROY:
-            SetWindowLongPtr(window, GWLP_USERDATA, 0);
-            page->m_window = nullptr;
-            return FALSE;
-        default:
-            return FALSE;
-        }
+        if (msg == WM_SHOWWINDOW && wParam)
+            Refresh(false);
+        return FALSE;
     }
 
     MeasurementTask& m_task;
-    HWND m_window = nullptr;
     bool m_made = false;
-    bool m_filling = false;
     int m_data = kTableFeatures;
     int m_dest = kOutWindow;
     bool m_loadAsTemplate = true;

@@ -1082,13 +1082,7 @@ void MeasurementDialog::setTabs()
             = {kTextFeaturesTab, kTextMeasurementsTab, kTextInputOutputTab, kTextOptionsTab, kTextAdvancedTab};
         for (int tab = 0; tab < m_parts.tabs.count; ++tab) {
             const int page = m_parts.tabs.tabToPage[static_cast<size_t>(tab)];
-            std::string caption = uiText(kCaptions[page]);
-            TCITEM tc {};
-            tc.mask = TCIF_TEXT | TCIF_IMAGE | TCIF_PARAM;
-            tc.pszText = caption.data();
-            tc.iImage = 5 + page;
-            tc.lParam = page;
-            SendMessage(tabs, TCM_INSERTITEM, static_cast<WPARAM>(tab), reinterpret_cast<LPARAM>(&tc));
+            pfx::addTab(tabs, tab, uiText(kCaptions[page]), page, 5 + page);
         }
     }
 }

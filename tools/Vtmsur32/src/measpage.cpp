@@ -257,9 +257,7 @@ public:
     {
         if (m_noDocument || !CellEditable(m_shownType, row, column))
             return false;
-        MeasurementDocument* d = TableDocument(m_task);
-        MeasurementRow* r = rowAt(row - 1);
-        MeasurementFeature* f = r && d ? d->FindById(r->featureId) : nullptr;
+        const auto [d, r, f] = entryOfRow(row);
         if (!f)
             return false;
         const ToolState* s = m_task.state(false);
@@ -317,9 +315,7 @@ public:
         closeEditor(false);
         if (!m_window || m_noDocument || !CellEditable(m_shownType, row, column))
             return false;
-        MeasurementDocument* d = TableDocument(m_task);
-        MeasurementRow* r = rowAt(row - 1);
-        MeasurementFeature* f = r && d ? d->FindById(r->featureId) : nullptr;
+        const auto [d, r, f] = entryOfRow(row);
         if (!f)
             return false;
         // Over the cell, scrolled into view first.
@@ -359,6 +355,19 @@ public:
     }
 
 private:
+    // The document shown, the entry of grid row `row` (1 the first entry)
+    // and its feature; the feature null when the row shows none.
+    struct RowEntry {
+        MeasurementDocument* document;
+        MeasurementRow* row;
+        MeasurementFeature* feature;
+    };
+    RowEntry entryOfRow(int row)
+    {
+        MeasurementDocument* d = TableDocument(m_task);
+        MeasurementRow* r = rowAt(row - 1);
+        return {d, r, r && d ? d->FindById(r->featureId) : nullptr};
+    }
     // The entry shown in a grid row: the index of the document's entries
     // is made again whenever the entries or the document changed.
     MeasurementRow* rowAt(int index)

@@ -6,7 +6,7 @@
 #include "measwindow.h"
 
 #include "ksedit.h"
-#include "kspfx/dialogowner.h"
+#include "kspfx/dialogpage.h"
 #include "vtutil/errors.h"
 #include "vtutil/resources.h"
 
@@ -205,36 +205,27 @@ void recordAttribute(MeasurementTask& task, int code, int value)
 
 // What both pages share: the window made from a template, placed inside the
 // tab, refilled from the options when shown.
-class PageBase : public OptionsPage {
+class PageBase : public pfx::DialogPage<OptionsPage> {
 public:
     PageBase(MeasurementTask& task, const VtDlgTemplate& tmpl)
         : m_task(task)
         , m_template(tmpl)
     {
     }
-    ~PageBase() override
-    {
-        if (m_window && IsWindow(m_window))
-            DestroyWindow(m_window);
-    }
-    PageBase(const PageBase&) = delete;
-    PageBase& operator=(const PageBase&) = delete;
+    ~PageBase() override { destroyWindow(); }
 
     HWND Create(HWND toolWindow, const RECT& area) override
     {
-        if (m_window && IsWindow(m_window))
+        if (Window())
             return m_window;
         LoadKSEdit();
-        m_window = CreateDialogIndirectParam(
-            ownModule(), &m_template, toolWindow, &PageBase::dialogProc, reinterpret_cast<LPARAM>(this));
-        if (!m_window)
+        if (!makeWindow(ownModule(), m_template, toolWindow))
             return nullptr;
         made();
         Place(area);
         ShowOptions();
         return m_window;
     }
-    HWND Window() const override { return m_window && IsWindow(m_window) ? m_window : nullptr; }
     void Place(const RECT& area) override { PlaceFixedPage(Window(), area); }
     void Refresh(bool) override
     {
@@ -308,41 +299,24 @@ protected:
 
     virtual void made() { }
     virtual void fill(const MeasurementOptions& o) = 0;
-    virtual void command(int id, int code) = 0;
+    void command(int id, int code) override = 0;
     virtual bool drawItem(const DRAWITEMSTRUCT&) { return false; }
     virtual bool measureItem(MEASUREITEMSTRUCT&) { return false; }
 
     MeasurementTask& m_task;
-    HWND m_window = nullptr;
-    bool m_filling = false;
     bool m_stale = false;
 
 private:
-    static INT_PTR CALLBACK dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    INT_PTR message(UINT msg, WPARAM wParam, LPARAM lParam) override
     {
-        auto* page = pfx::dialogOwner<PageBase>(window, message, lParam);
-        if (!page)
-            return FALSE;
-        if (message == WM_INITDIALOG) {
-            page->m_window = window;
-            return FALSE;
-        }
-        switch (message) {
-        case WM_COMMAND:
-            if (!page->m_filling)
-                page->command(LOWORD(wParam), HIWORD(wParam));
-            return TRUE;
+        switch (msg) {
         case WM_DRAWITEM:
-            return lParam && page->drawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)) ? TRUE : FALSE;
+            return lParam && drawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)) ? TRUE : FALSE;
         case WM_MEASUREITEM:
-            return lParam && page->measureItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)) ? TRUE : FALSE;
+            return lParam && measureItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)) ? TRUE : FALSE;
         case WM_SHOWWINDOW:
-            if (wParam && page->m_stale)
-                page->ShowOptions();
-            return FALSE;
-        case WM_DESTROY:
-            SetWindowLongPtr(window, GWLP_USERDATA, 0);
-            page->m_window = nullptr;
+            if (wParam && m_stale)
+                ShowOptions();
             return FALSE;
         default:
             return FALSE;

@@ -224,18 +224,9 @@ std::string itemText(HWND dialog, int id)
     return buffer;
 }
 
-// What both dialogs edit, and the two owners' apply functions; one of
-// these is set.
-struct Working {
-    LOGFONT font {};
-    COLORREF colour = 0;
-    int lineWidth = 1;
-    int digits = 7;
-    bool showName = true;
-    bool showUnit = true;
-    std::string name;
-    bool single = false;
-};
+// What both dialogs edit: the distance features' properties, of which the
+// display dialog shows the font and the line width.
+using Working = DistanceProperties;
 
 class PropertiesDialog {
 public:
@@ -618,22 +609,9 @@ public:
         , m_apply(apply)
     {
     }
-    static DistanceProperties PropertiesOf(const Working& w)
-    {
-        DistanceProperties p;
-        p.font = w.font;
-        p.colour = w.colour;
-        p.lineWidth = w.lineWidth;
-        p.digits = w.digits;
-        p.showName = w.showName;
-        p.showUnit = w.showUnit;
-        p.name = w.name;
-        p.single = w.single;
-        return p;
-    }
 
 private:
-    bool Hand(const Working& working) override { return m_apply(PropertiesOf(working)); }
+    bool Hand(const Working& working) override { return m_apply(working); }
     const std::function<bool(const DistanceProperties&)>& m_apply;
 };
 
@@ -657,20 +635,11 @@ INT_PTR ShowDisplayPropertiesDialog(
 INT_PTR ShowDistancePropertiesDialog(
     HWND owner, DistanceProperties& properties, const std::function<bool(const DistanceProperties&)>& apply)
 {
-    Working w;
-    w.font = properties.font;
-    w.colour = properties.colour;
-    w.lineWidth = properties.lineWidth;
-    w.digits = properties.digits;
-    w.showName = properties.showName;
-    w.showUnit = properties.showUnit;
-    w.name = properties.name;
-    w.single = properties.single;
-    DistanceDialog dialog(w, apply);
+    DistanceDialog dialog(properties, apply);
     const INT_PTR answer = dialog.Run(owner);
     if (answer == IDOK) {
         const std::string name = properties.name;
-        properties = DistanceDialog::PropertiesOf(dialog.Result());
+        properties = dialog.Result();
         if (!properties.single)
             properties.name = name;
     }

@@ -9,6 +9,7 @@
 #include "featurespage.h"
 #include "kspfx/export.h"
 #include "kspfx/reportobject.h"
+#include "kspfx/reportregister.h"
 #include "meas.h"
 #include "measdialog.h"
 #include "measpage.h"
@@ -23,6 +24,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -36,32 +38,15 @@ namespace {
 constexpr int32_t kHiddenWidth = 10; // pixels: a column this narrow is not shown
 constexpr size_t kShortestColumn = 3;
 
-// The descriptor the report interface takes, with room for three items.
-struct ReportDescriptor {
-    LONG itemCount;
-    char title[80];
-    RptItem items[3];
+constexpr pfx::ReportItemText kMeasurementItems[] = {
+    {"MeasurementGrid", "測定値の表(&M)", "測定値の表", RPT_KIND_TABLE},
+    {"FeatureGrid", "図形の表(&F)", "図形の表", RPT_KIND_TABLE},
+    {"StatisticsGrid", "統計の表(&S)", "統計の表", RPT_KIND_TABLE},
 };
-static_assert(offsetof(ReportDescriptor, items) == offsetof(RptObjectDesc, items), "report descriptor layout");
-
-struct ItemText {
-    const char* name;
-    const char* menuText;
-    const char* description;
+constexpr pfx::ReportItemText kDistanceItems[] = {
+    {"DistanceGrid", "距離データ表（&D）", "距離データ表", RPT_KIND_TABLE},
+    {"StatisticsGrid", "統計の表(&S)", "統計の表", RPT_KIND_TABLE},
 };
-
-constexpr ItemText kMeasurementItems[] = {
-    {"MeasurementGrid", "測定値の表(&M)", "測定値の表"},
-    {"FeatureGrid", "図形の表(&F)", "図形の表"},
-    {"StatisticsGrid", "統計の表(&S)", "統計の表"},
-};
-constexpr ItemText kDistanceItems[] = {
-    {"DistanceGrid", "距離データ表（&D）", "距離データ表"},
-    {"StatisticsGrid", "統計の表(&S)", "統計の表"},
-};
-
-using RegisterObjectFn = decltype(&RegisterRptObject);
-using RegisterHandlerFn = decltype(&RegisterRptObjectHandler);
 
 // The registered objects.  Once registered an object stays until the
 // library goes: its handler then leaves with it.
@@ -76,31 +61,14 @@ Registered& registered()
     return r;
 }
 
-template<size_t N> LONG registerObject(const char* title, const ItemText (&items)[N], RptObjHandlerProc handler)
+LONG registerObject(const char* title, std::span<const pfx::ReportItemText> items, RptObjHandlerProc handler)
 {
-    static_assert(N <= 3);
-    auto registerFn = reinterpret_cast<RegisterObjectFn>(pfx::EntryOf("VTRPT32", "RegisterRptObject", true));
-    auto handlerFn = reinterpret_cast<RegisterHandlerFn>(pfx::EntryOf("VTRPT32", "RegisterRptObjectHandler", true));
-    if (!registerFn || !handlerFn)
-        return 0;
-    ReportDescriptor d {};
-    d.itemCount = static_cast<LONG>(N);
-    pfx::copyField(d.title, sizeof d.title, title);
-    for (size_t i = 0; i < N; ++i) {
-        pfx::copyField(d.items[i].name, sizeof d.items[i].name, items[i].name);
-        pfx::copyField(d.items[i].menuText, sizeof d.items[i].menuText, items[i].menuText);
-        pfx::copyField(d.items[i].description, sizeof d.items[i].description, items[i].description);
-        d.items[i].kind = RPT_KIND_TABLE;
-    }
-    const LONG object = registerFn(reinterpret_cast<const RptObjectDesc*>(&d));
-    if (object <= 0)
-        return 0;
-    handlerFn(object, handler, tool().mainWindow(), 0, 0);
-    return object;
+    return pfx::registerReportObject<RptObjectDesc, RptItem, RptObjHandlerProc>(
+        title, items, handler, tool().mainWindow());
 }
 
 // The first of the names that occurs in the requested one, -1 for none.
-template<size_t N> int itemOf(const RptObjRequest& request, const ItemText (&items)[N])
+template<size_t N> int itemOf(const RptObjRequest& request, const pfx::ReportItemText (&items)[N])
 {
     const char* requested = request.requestedName ? request.requestedName : "";
     for (size_t i = 0; i < N; ++i)

@@ -3,6 +3,7 @@
 // the frame's distances to its right and bottom edges as it is resized.
 // Header only.
 //
+//     pfx::addTab(tabs, tab, caption, page);               // each page's tab
 //     m_sheet.keepMargins(m_hwnd, item(kIdSheetFrame));   // WM_INITDIALOG
 //     m_sheet.stretch(m_hwnd, item(kIdTabs));              // WM_SIZE
 //     page->place(pfx::TabSheet::pageArea(m_hwnd, item(kIdTabs)));
@@ -13,6 +14,7 @@
 #include <vtsys/winuser.h>
 
 #include <algorithm>
+#include <string>
 
 namespace pfx {
 
@@ -23,6 +25,19 @@ inline RECT childRect(HWND parent, HWND child)
     GetWindowRect(child, &r);
     MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
     return r;
+}
+
+// A tab of `caption` inserted at `index` of `tabs`, `param` its item data
+// (the page it shows), `image` its picture in the tabs' image list (none
+// when negative).
+inline void addTab(HWND tabs, int index, std::string caption, LPARAM param, int image = -1)
+{
+    TCITEM tc {};
+    tc.mask = TCIF_TEXT | TCIF_PARAM | (image >= 0 ? TCIF_IMAGE : 0U);
+    tc.pszText = caption.data();
+    tc.iImage = image;
+    tc.lParam = param;
+    SendMessage(tabs, TCM_INSERTITEM, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&tc));
 }
 
 class TabSheet {

@@ -171,14 +171,8 @@ bool CollectorWindow::onInitDialog()
     appfw::Dialog::onInitDialog();
     RestoreWindowPlacementShowCmd(m_hwnd, task.MainWindow(), kTaskName, kPlacementValue, SW_HIDE);
     HWND tabs = item(kIdTabs);
-    for (int i = 0; i < kPageCount; ++i) {
-        std::string caption = m_pages[i] ? m_pages[i]->title() : std::string();
-        TCITEM tc {};
-        tc.mask = TCIF_TEXT | TCIF_PARAM;
-        tc.pszText = caption.data();
-        tc.lParam = i;
-        SendMessage(tabs, TCM_INSERTITEM, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&tc));
-    }
+    for (int i = 0; i < kPageCount; ++i)
+        pfx::addTab(tabs, i, m_pages[i] ? m_pages[i]->title() : std::string(), i);
     layOut();
     // Always the measurement selection first, whatever page was left last.
     showPage(kPageSelection);
