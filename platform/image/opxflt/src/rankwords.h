@@ -41,10 +41,6 @@ public:
         std::copy(index, index + 256, m_index);
         m_block = size_t(m_columns) * 16 * 17;
         m_counts.assign(m_block * bins, 0);
-        m_coarseTicks.assign(bins, kStale);
-        m_fineTicks.assign(size_t(bins) * 16, kStale);
-        m_coarse.resize(size_t(bins) * 16);
-        m_fine.resize(size_t(bins) * 256);
     }
 
     // Sample v enters (kAdd) or leaves column c; only samples of the
@@ -61,67 +57,27 @@ public:
         bumpRunning<kAdd>(block + size_t(m_columns) * 16 * (1 + ((v >> 4) & 15)) + at, v & 15);
     }
 
-    // Starts a new row of windows: no kept sum is up to date.
-    RANK_INLINE void newRow()
-    {
-        m_row += m_columns + m_size + 1;
-        if (m_row > (1 << 29)) {
-            std::fill(m_coarseTicks.begin(), m_coarseTicks.end(), kStale);
-            std::fill(m_fineTicks.begin(), m_fineTicks.end(), kStale);
-            m_row = 0;
-        }
-    }
-
     // The low byte of the rest-th smallest (from 0) of the samples of high
-    // byte `high` in the window of columns [x, x + size).
+    // byte `high` in the window of columns [x, x + size).  The window's
+    // counts are summed afresh every time: the outputs of noise change high
+    // byte at every other pixel, and a kept sum stepped along the row cost
+    // more than it saved (its steps vary in number from pixel to pixel).
     RANK_INLINE unsigned select(int x, unsigned high, int rest)
     {
-        const unsigned b = unsigned(m_index[high]);
-        const int tick = m_row + x;
-        const uint8_t* block = m_counts.data() + b * m_block;
+        const uint8_t* block = m_counts.data() + unsigned(m_index[high]) * m_block;
         int kk = rest;
-        const unsigned hi = pickBin(kept(m_coarse.data() + size_t(b) * 16, m_coarseTicks[b], block, x, tick), kk);
-        const unsigned f = b * 16 + hi;
-        const unsigned lo = pickBin(
-            kept(m_fine.data() + size_t(f) * 16, m_fineTicks[f], block + size_t(m_columns) * 16 * (1 + hi), x, tick),
-            kk);
-        return hi << 4 | lo;
+        const unsigned hi = pickBin(sumColumns(block + size_t(x) * 16, m_size, m_group), kk);
+        const uint8_t* fine = block + size_t(m_columns) * 16 * (1 + hi);
+        return hi << 4 | pickBin(sumColumns(fine + size_t(x) * 16, m_size, m_group), kk);
     }
 
 private:
-    static constexpr int kStale = -(1 << 30);
-
-    // The window's counts of columns `cols` (16 a column) at column x, from
-    // those kept at the column `tick` names when that is near, else summed.
-    RANK_INLINE v16u kept(uint16_t* k, int& ticks, const uint8_t* cols, int x, int tick) const
-    {
-        const int d = tick - ticks;
-        v16u s;
-        if (d > kSteps) {
-            s = sumColumns(cols + size_t(x) * 16, m_size, m_group);
-        } else {
-            std::memcpy(&s, k, sizeof s);
-            const uint8_t* leave = cols + size_t(x - d) * 16;
-            const uint8_t* enter = leave + size_t(m_size) * 16;
-            for (int t = 0; t < d; ++t, leave += 16, enter += 16)
-                s += widenCounts(enter) - widenCounts(leave);
-        }
-        std::memcpy(k, &s, sizeof s);
-        ticks = tick;
-        return s;
-    }
-
-    // A kept sum further back is summed anew.
-    static constexpr int kSteps = 4;
     int m_columns;
     int m_size;
-    int m_group;                       // columns summed as bytes
-    int16_t m_index[256] {};           // the place of each high byte's counts, -1 for none
-    size_t m_block = 0;                // bytes of counts a high byte
-    Buffer<uint8_t> m_counts;          // [high byte][17][column][16]: coarse, then fine under each coarse bin
-    Buffer<uint16_t> m_coarse, m_fine; // the window's kept counts
-    Buffer<int> m_coarseTicks, m_fineTicks;
-    int m_row = 0;
+    int m_group;              // columns summed as bytes
+    int16_t m_index[256] {};  // the place of each high byte's counts, -1 for none
+    size_t m_block = 0;       // bytes of counts a high byte
+    Buffer<uint8_t> m_counts; // [high byte][17][column][16]: coarse, then fine under each coarse bin
 };
 
 // Output rows y0..y1 of the rank filter of 16-bit samples, `src` widened by
@@ -209,7 +165,6 @@ RANK_INLINE void rankWordsBand(
                         low.update<true>(c, come[c]);
                     }
                 }
-                low.newRow();
                 uint16_t* o = out.row(y) + sx0 + s0;
                 const uint16_t* r = rests.data() + size_t(y - y0) * size_t(n) + size_t(s0);
                 for (int x = 0; x < n2; ++x)
