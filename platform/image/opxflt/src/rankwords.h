@@ -257,8 +257,6 @@ RANK_INLINE void rankWordsBand(
                 low.row<true>(src.clampedRow(y0 + j - a) + sx0 + s0, cols2);
             for (int y = y0; y < y1; ++y) {
                 if (y > y0) {
-                    // (Counts of a column may wrap below zero between the
-                    // two: they are right again once both are done.)
                     low.row<false>(src.clampedRow(y - 1 - a) + sx0 + s0, cols2);
                     low.row<true>(src.clampedRow(y - 1 - a + size) + sx0 + s0, cols2);
                 }
