@@ -31,6 +31,7 @@ public:
         : m_columns(columns)
         , m_size(size)
         , m_group(255 / size)
+        , m_steps(size >= kWideSize ? 4 : 0)
     {
     }
 
@@ -39,6 +40,13 @@ public:
     RANK_INLINE void beginStrip(const int16_t* index, unsigned bins)
     {
         std::copy(index, index + 256, m_index);
+        m_low = 255;
+        m_high = 0;
+        for (unsigned b = 0; b < 256; ++b)
+            if (index[b] >= 0) {
+                m_low = std::min(m_low, b);
+                m_high = b;
+            }
         m_block = size_t(m_columns) * 16 * 17;
         m_counts.assign(m_block * bins, 0);
         m_coarseTicks.assign(bins, kStale);
@@ -72,10 +80,60 @@ public:
         }
     }
 
+    // The samples of a row enter (kAdd) or leave columns 0..cols.  Only
+    // samples of high bytes from the strip's lowest to its highest can be
+    // counted: those are picked a register of samples at a time.
+    template<bool kAdd> RANK_INLINE void row(const uint16_t* s, int cols)
+    {
+        if (m_low > m_high)
+            return;
+        int c = 0;
+#if RANK_AVX2
+        const __m256i base = _mm256_set1_epi16(short(m_low << 8));
+        const __m256i span = _mm256_set1_epi16(short(((m_high - m_low + 1) << 8) - 1));
+        for (; c + 16 <= cols; c += 16) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + c));
+            // Within the span where the distance from its start does not pass it.
+            const __m256i out = _mm256_subs_epu16(_mm256_sub_epi16(v, base), span);
+            for (uint32_t m
+                 = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi16(out, _mm256_setzero_si256()))) & 0x55555555u;
+                 m; m &= m - 1) {
+                const int i = c + int(__builtin_ctz(m) / 2);
+                update<kAdd>(i, s[i]);
+            }
+        }
+#else
+        const __m128i base = _mm_set1_epi16(short(m_low << 8));
+        const __m128i span = _mm_set1_epi16(short(((m_high - m_low + 1) << 8) - 1));
+        for (; c + 8 <= cols; c += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + c));
+            const __m128i out = _mm_subs_epu16(_mm_sub_epi16(v, base), span);
+            for (uint32_t m = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi16(out, _mm_setzero_si128()))) & 0x5555u; m;
+                 m &= m - 1) {
+                const int i = c + int(__builtin_ctz(m) / 2);
+                update<kAdd>(i, s[i]);
+            }
+        }
+#endif
+        for (; c < cols; ++c)
+            update<kAdd>(c, s[c]);
+    }
+
     // The low byte of the rest-th smallest (from 0) of the samples of high
-    // byte `high` in the window of columns [x, x + size).
+    // byte `high` in the window of columns [x, x + size).  Windows below
+    // kWideSize sum their counts afresh every time: over noise the outputs
+    // change high byte at every other pixel, and a kept sum stepped along
+    // the row cost more than it saved there (its steps vary in number from
+    // pixel to pixel); wider windows' sums cost more than the steps.
     RANK_INLINE unsigned select(int x, unsigned high, int rest)
     {
+        if (m_steps == 0) {
+            const uint8_t* block = m_counts.data() + unsigned(m_index[high]) * m_block;
+            int kk = rest;
+            const unsigned hi = pickBin(sumColumns(block + size_t(x) * 16, m_size, m_group), kk);
+            const uint8_t* fine = block + size_t(m_columns) * 16 * (1 + hi);
+            return hi << 4 | pickBin(sumColumns(fine + size_t(x) * 16, m_size, m_group), kk);
+        }
         const unsigned b = unsigned(m_index[high]);
         const int tick = m_row + x;
         const uint8_t* block = m_counts.data() + b * m_block;
@@ -97,7 +155,7 @@ private:
     {
         const int d = tick - ticks;
         v16u s;
-        if (d > kSteps) {
+        if (d > m_steps) {
             s = sumColumns(cols + size_t(x) * 16, m_size, m_group);
         } else {
             std::memcpy(&s, k, sizeof s);
@@ -111,12 +169,12 @@ private:
         return s;
     }
 
-    // A kept sum further back is summed anew.
-    static constexpr int kSteps = 4;
     int m_columns;
     int m_size;
     int m_group;                       // columns summed as bytes
+    int m_steps;                       // a kept sum further back is summed anew
     int16_t m_index[256] {};           // the place of each high byte's counts, -1 for none
+    unsigned m_low = 255, m_high = 0;  // the lowest and highest high byte with a place
     size_t m_block = 0;                // bytes of counts a high byte
     Buffer<uint8_t> m_counts;          // [high byte][17][column][16]: coarse, then fine under each coarse bin
     Buffer<uint16_t> m_coarse, m_fine; // the window's kept counts
@@ -195,19 +253,12 @@ RANK_INLINE void rankWordsBand(
                 continue;
             }
             low.beginStrip(index, unsigned(bins));
-            for (int j = 0; j < size; ++j) {
-                const uint16_t* r = src.clampedRow(y0 + j - a) + sx0 + s0;
-                for (int c = 0; c < cols2; ++c)
-                    low.update<true>(c, r[c]);
-            }
+            for (int j = 0; j < size; ++j)
+                low.row<true>(src.clampedRow(y0 + j - a) + sx0 + s0, cols2);
             for (int y = y0; y < y1; ++y) {
                 if (y > y0) {
-                    const uint16_t* gone = src.clampedRow(y - 1 - a) + sx0 + s0;
-                    const uint16_t* come = src.clampedRow(y - 1 - a + size) + sx0 + s0;
-                    for (int c = 0; c < cols2; ++c) {
-                        low.update<false>(c, gone[c]);
-                        low.update<true>(c, come[c]);
-                    }
+                    low.row<false>(src.clampedRow(y - 1 - a) + sx0 + s0, cols2);
+                    low.row<true>(src.clampedRow(y - 1 - a + size) + sx0 + s0, cols2);
                 }
                 low.newRow();
                 uint16_t* o = out.row(y) + sx0 + s0;

@@ -369,4 +369,84 @@ TEST(OpxFltMedian, ThresholdKeepsPixelsWithinTheLimitOfTheirMedian)
         }
 }
 
+// Smooth 16-bit images as photographs and microscope frames give them: slow
+// waves, a little noise, and a bright frame along the image's border (the
+// windows at the edges repeat it).
+std::vector<double> smoothWords(int w, int h, unsigned seed, bool frame)
+{
+    std::mt19937 rng(seed);
+    std::vector<double> v(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            double s = 30000 + 12000 * std::sin(x * 0.04) * std::cos(y * 0.03) + 8000 * std::sin((x + y) * 0.11)
+                + double(rng() % 600);
+            if (frame && (x < 3 || y < 2 || x >= w - 2 || y >= h - 3))
+                s = 65535 - double(rng() % 40);
+            v[size_t(y) * size_t(w) + size_t(x)] = std::clamp(std::floor(s), 0.0, 65535.0);
+        }
+    return v;
+}
+
+TEST(OpxFltMedian, WordMediansOfSmoothImagesMatchSorting)
+{
+    // The large 16-bit medians over smooth images (the outputs of a strip
+    // walk through many high bytes, each window's samples crowd a few of
+    // them) and over noise, at sizes around 31, wider and taller than a strip
+    // and a band, with and without a bright frame at the border.
+    struct Case {
+        int w, h, size;
+        bool smooth, frame;
+    } cases[] = {{700, 140, 31, true, false}, {300, 530, 31, true, true}, {161, 90, 33, true, true},
+        {250, 75, 45, true, false}, {120, 100, 63, false, true}, {90, 120, 31, false, true}, {40, 25, 31, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " size " << c.size << (c.smooth ? " smooth" : " noise")
+                                        << (c.frame ? " framed" : ""));
+        std::vector<double> in = smoothWords(c.w, c.h, unsigned(c.w + c.size), c.frame);
+        if (!c.smooth) {
+            std::mt19937 rng(unsigned(c.h));
+            for (size_t i = 0; i < in.size(); ++i)
+                if (in[i] < 65000)
+                    in[i] = double(rng() % 65536);
+        }
+        const int k = c.size * c.size / 2;
+        const auto out
+            = filtered(c.w, c.h, IMC_GRAY16, in, [&](CORAREA a) { return OpxFltMedian(a, c.size, 0.0, nullptr); });
+        EXPECT_EQ(out, sortedRank(in, c.w, c.h, c.size, k));
+    }
+}
+
+TEST(OpxFltMedian, WordMedianOfARectangleIsThatOfItsPixelsAlone)
+{
+    // A rectangle of a 16-bit image is filtered as an image of its own (its
+    // windows repeat the rectangle's edge pixels, never the pixels beside
+    // it); the pixels outside it keep their values.
+    const int w = 260, h = 180;
+    const auto in = smoothWords(w, h, 5, true);
+    struct Case {
+        RECT r;
+        int size;
+    } cases[] = {{{17, 9, 230, 170}, 31}, {{0, 40, 120, 179}, 35}, {{100, 0, 259, 60}, 31}, {{50, 50, 60, 52}, 31}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.r.left << "," << c.r.top << "-" << c.r.right << "," << c.r.bottom
+                                        << " size " << c.size);
+        const int rw = c.r.right - c.r.left + 1, rh = c.r.bottom - c.r.top + 1;
+        std::vector<double> part(size_t(rw) * size_t(rh));
+        for (int y = 0; y < rh; ++y)
+            for (int x = 0; x < rw; ++x)
+                part[size_t(y * rw + x)] = in[size_t((c.r.top + y) * w + c.r.left + x)];
+        const auto want = sortedRank(part, rw, rh, c.size, c.size * c.size / 2);
+        std::vector<double> expected = in;
+        for (int y = 0; y < rh; ++y)
+            for (int x = 0; x < rw; ++x)
+                expected[size_t((c.r.top + y) * w + c.r.left + x)] = want[size_t(y * rw + x)];
+        const CORIMG img = make(IMC_GRAY16, w, h, in);
+        {
+            Area a(img, COR_ACCESS_READWRITE, &c.r);
+            ASSERT_EQ(OpxFltMedian(a, c.size, 0.0, nullptr), 0);
+        }
+        EXPECT_EQ(read(img), expected);
+        CorImgFree(img);
+    }
+}
+
 } // namespace
