@@ -19,6 +19,7 @@
 #include <dlfcn.h>
 #include <strings.h>
 #include <fcntl.h>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -27,6 +28,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -81,23 +83,48 @@ std::string ownFolder()
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
+// The names of the files in this library's folder, read once, when a
+// module or a built-in descriptor is first looked for: the folder holds
+// what was installed with the program (and a module once looked for is
+// remembered, found or not).
+struct FolderNames {
+    std::string folder;
+    std::vector<std::string> names; // in the folder's order
+};
+
+const FolderNames& ownFolderNames()
+{
+    static const FolderNames* const names = [] {
+        auto* n = new FolderNames;
+        n->folder = ownFolder();
+        if (DIR* dir = opendir(n->folder.c_str())) {
+            while (dirent* e = readdir(dir))
+                n->names.emplace_back(e->d_name);
+            closedir(dir);
+        }
+        return n;
+    }();
+    return *names;
+}
+
+// The path of the first file of our folder named one of `wanted`, without
+// regard to case; empty when there is none.
+std::string inOwnFolder(std::initializer_list<std::string> wanted)
+{
+    const FolderNames& f = ownFolderNames();
+    for (const std::string& name : f.names)
+        for (const std::string& w : wanted)
+            if (strcasecmp(name.c_str(), w.c_str()) == 0)
+                return f.folder + "/" + name;
+    return {};
+}
+
 // Opens the shared object of a module stem from our folder: STEM.so or
 // libSTEM.so, without regard to case (the registry names modules in upper
 // or lower case).
 void* openModule(const std::string& stem)
 {
-    const std::string folder = ownFolder();
-    std::string found;
-    if (DIR* dir = opendir(folder.c_str())) {
-        const std::string want1 = stem + ".so", want2 = "lib" + stem + ".so";
-        while (dirent* e = readdir(dir)) {
-            if (strcasecmp(e->d_name, want1.c_str()) == 0 || strcasecmp(e->d_name, want2.c_str()) == 0) {
-                found = folder + "/" + e->d_name;
-                break;
-            }
-        }
-        closedir(dir);
-    }
+    const std::string found = inOwnFolder({stem + ".so", "lib" + stem + ".so"});
     return found.empty() ? nullptr : dlopen(found.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
@@ -294,17 +321,7 @@ std::string findDescriptor(const std::string& descriptor, const std::string& ima
     if (isFile(beside))
         return beside;
     // Names are compared without regard to case ("PXFFLAT.DES").
-    const std::string folder = ownFolder();
-    std::string found;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* e = readdir(dir)) {
-            if (strcasecmp(e->d_name, d.c_str()) == 0) {
-                found = folder + "/" + e->d_name;
-                break;
-            }
-        }
-        closedir(dir);
-    }
+    const std::string found = inOwnFolder({d});
     return !found.empty() && isFile(found) ? found : std::string();
 }
 
