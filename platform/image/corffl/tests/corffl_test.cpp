@@ -783,3 +783,49 @@ TEST(CorFfl, BuiltInDescriptorsAreFoundWhateverTheirCase)
         std::remove(path.c_str());
     }
 }
+
+namespace {
+
+int openDescriptors()
+{
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (readdir(d))
+            ++n;
+        closedir(d);
+    }
+    return n;
+}
+
+} // namespace
+
+// The module asked for ahead is tried once on its thread, in memory: no
+// file appears in the working folder or beside the library's temporary
+// files, and no descriptor stays open once it is done.
+TEST(CorFfl, AModuleLoadedAheadLeavesNoFileAndNoDescriptorBehind)
+{
+    if (tiffModuleLoaded())
+        GTEST_SKIP() << "another test of this process has loaded it";
+    const std::string dir = tempDir() + "/ahead-folder";
+    ASSERT_EQ(std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str()), 0);
+    char before[4096] = {};
+    ASSERT_NE(getcwd(before, sizeof before), nullptr);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    const int descriptors = openDescriptors();
+    CorFflLoadModuleAhead("pxftif32.dll");
+    for (int i = 0; i < 500 && !tiffModuleLoaded(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(tiffModuleLoaded());
+    // The try's memory file is closed when its thread ends.
+    for (int i = 0; i < 500 && openDescriptors() > descriptors; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(openDescriptors(), descriptors);
+    int entries = 0;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            entries += std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0;
+        closedir(d);
+    }
+    EXPECT_EQ(entries, 0);
+    ASSERT_EQ(chdir(before), 0);
+}
