@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <dlfcn.h>
 #include <strings.h>
@@ -513,6 +514,8 @@ namespace {
 // file is written; a module that does not write such an image is let be.
 void firstRun(const CorFflModuleApi* api, const char* moduleName)
 {
+    // File dates are local times: the zone is read once for them all.
+    tzset();
     const int fd = ::memfd_create("corffl-first-run", MFD_CLOEXEC);
     if (fd < 0)
         return;
