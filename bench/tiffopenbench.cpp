@@ -20,6 +20,11 @@
 //                      that of the empty macro, over the image's bytes.
 //   library call       LoadImageFile of the file library in this process
 //                      and the display range the window fits, warm rounds
+//   library, first     the same load as the first of a fresh process (one
+//                      process a round): at once after the library's start,
+//                      while the TIFF module it loads ahead may still be
+//                      loading, and once the start has settled (a wait of
+//                      kSettleMs), as when a user opens a file
 //   floor              read() of the file's bytes into fresh memory (the
 //                      file's pages moved once through the page cache)
 //   tifffile           tifffile.imread timed inside python3: its first read
@@ -54,6 +59,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -230,6 +236,34 @@ const char* metOrMissed(bool met)
     return met ? "met" : "MISSED";
 }
 
+// Beyond the library's start: the TIFF module asked for ahead is loaded
+// long before this (a millisecond or two), the memory reading it may have
+// made is out of date again.
+constexpr int kSettleMs = 300;
+
+// The first load of a fresh process, `waitMs` after the library's start:
+// "first ms".
+int firstLoad(const std::string& tiff, int waitMs)
+{
+    HWND main = benchfile::startFileLibrary();
+    const int formatIndex = StdFileFormatIndexFromExt("tif");
+    if (!main || formatIndex < 0) {
+        std::fprintf(stderr, "tiffopenbench: the file library did not start\n");
+        return 1;
+    }
+    if (waitMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+    const auto start = std::chrono::steady_clock::now();
+    libraryLoad(main, tiff, formatIndex);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (g_libraryFailed) {
+        std::fprintf(stderr, "tiffopenbench: the library could not load %s\n", tiff.c_str());
+        return 1;
+    }
+    std::printf("first %f\n", ms);
+    return 0;
+}
+
 // The library rows in a process of their own (this program again, with
 // --library), so that the peak memory of the program's runs, which start
 // from this process, is theirs alone: "lib first median min max floor-first
@@ -259,6 +293,8 @@ int libraryRows(const std::string& tiff, int rounds)
 int main(int argc, char** argv)
 {
     setenv("VISTREL_BACKEND", "headless", 0);
+    if (argc == 4 && std::string(argv[1]) == "--first")
+        return firstLoad(argv[2], std::max(0, std::atoi(argv[3])));
     if (argc == 4 && std::string(argv[1]) == "--library")
         return libraryRows(argv[2], std::max(1, std::atoi(argv[3])));
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
@@ -318,6 +354,22 @@ int main(int argc, char** argv)
             benchstats::ratio(lib[0], lib[1]).c_str());
         std::printf("  %-44s threads 1  first %7.*f  warm %s\n", "floor: read() into fresh memory", places, lib[1].cold,
             benchstats::show(lib[1], places).c_str());
+        // The first load of fresh processes, at once and after the start settled.
+        for (int wait : {0, kSettleMs}) {
+            std::vector<double> firsts;
+            for (int r = 0; r < libRounds; ++r) {
+                const Run first = runChild({selfPath(), "--first", tiff, std::to_string(wait)}, {});
+                double ms = 0;
+                if (first.status != 0 || std::sscanf(first.out.c_str(), "first %lf", &ms) != 1) {
+                    std::fprintf(stderr, "tiffopenbench: the library's first load failed\n");
+                    return 1;
+                }
+                firsts.push_back(ms);
+            }
+            std::printf("  %-44s threads %-2d first %-22s (%s)\n", "library call, first of a fresh process",
+                poolThreads, benchstats::show(figureOf(firsts), places).c_str(),
+                wait ? "start settled" : "at once after the start");
+        }
         // A small file's load is short beside a process's start: more runs
         // and more loads a run keep the differences steady.
         const int runs = side > 4096 ? rounds : rounds * 3, loads = side > 4096 ? k : k * 4;

@@ -15,10 +15,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <dlfcn.h>
 #include <strings.h>
 #include <fcntl.h>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -27,6 +29,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -81,23 +84,48 @@ std::string ownFolder()
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
+// The names of the files in this library's folder, read once, when a
+// module or a built-in descriptor is first looked for: the folder holds
+// what was installed with the program (and a module once looked for is
+// remembered, found or not).
+struct FolderNames {
+    std::string folder;
+    std::vector<std::string> names; // in the folder's order
+};
+
+const FolderNames& ownFolderNames()
+{
+    static const FolderNames* const names = [] {
+        auto* n = new FolderNames;
+        n->folder = ownFolder();
+        if (DIR* dir = opendir(n->folder.c_str())) {
+            while (dirent* e = readdir(dir))
+                n->names.emplace_back(e->d_name);
+            closedir(dir);
+        }
+        return n;
+    }();
+    return *names;
+}
+
+// The path of the first file of our folder named one of `wanted`, without
+// regard to case; empty when there is none.
+std::string inOwnFolder(std::initializer_list<std::string> wanted)
+{
+    const FolderNames& f = ownFolderNames();
+    for (const std::string& name : f.names)
+        for (const std::string& w : wanted)
+            if (strcasecmp(name.c_str(), w.c_str()) == 0)
+                return f.folder + "/" + name;
+    return {};
+}
+
 // Opens the shared object of a module stem from our folder: STEM.so or
 // libSTEM.so, without regard to case (the registry names modules in upper
 // or lower case).
 void* openModule(const std::string& stem)
 {
-    const std::string folder = ownFolder();
-    std::string found;
-    if (DIR* dir = opendir(folder.c_str())) {
-        const std::string want1 = stem + ".so", want2 = "lib" + stem + ".so";
-        while (dirent* e = readdir(dir)) {
-            if (strcasecmp(e->d_name, want1.c_str()) == 0 || strcasecmp(e->d_name, want2.c_str()) == 0) {
-                found = folder + "/" + e->d_name;
-                break;
-            }
-        }
-        closedir(dir);
-    }
+    const std::string found = inOwnFolder({stem + ".so", "lib" + stem + ".so"});
     return found.empty() ? nullptr : dlopen(found.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
@@ -294,17 +322,7 @@ std::string findDescriptor(const std::string& descriptor, const std::string& ima
     if (isFile(beside))
         return beside;
     // Names are compared without regard to case ("PXFFLAT.DES").
-    const std::string folder = ownFolder();
-    std::string found;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* e = readdir(dir)) {
-            if (strcasecmp(e->d_name, d.c_str()) == 0) {
-                found = folder + "/" + e->d_name;
-                break;
-            }
-        }
-        closedir(dir);
-    }
+    const std::string found = inOwnFolder({d});
     return !found.empty() && isFile(found) ? found : std::string();
 }
 
@@ -487,6 +505,51 @@ try {
 }
 VT_EXPORT_GUARD(CORFFL_ERR_NO_MEMORY)
 
+namespace {
+
+// A first run of a module loaded ahead: a one-pixel grey image written into
+// memory and read back through it, so that what every file's open and read
+// use the first time (the module's format library, its tables, the time
+// zone) is ready before the first file comes.  Nothing of it is kept, no
+// file is written; a module that does not write such an image is let be.
+void firstRun(const CorFflModuleApi* api, const char* moduleName)
+{
+    // File dates are local times: the zone is read once for them all.
+    tzset();
+    const int fd = ::memfd_create("corffl-first-run", MFD_CLOEXEC);
+    if (fd < 0)
+        return;
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    try {
+        CorFflFile out {};
+        out.module = moduleName;
+        out.width = 1;
+        out.height = 1;
+        out.colorModel = CORFFL_MODEL_GREY;
+        out.bitsPerSample = 8;
+        void* state = nullptr;
+        unsigned char pixel[64] = {};
+        if (api->open(&out, path.c_str(), CORFFL_WRITE, &state) == 0) {
+            const bool written = api->writeRows(state, &out, pixel, 1) == 0;
+            if (api->close(state, written ? 0 : 1) == 0 && written) {
+                CorFflFile in {};
+                in.module = moduleName;
+                state = nullptr;
+                if (api->open(&in, path.c_str(), CORFFL_READ, &state) == 0) {
+                    if (in.width == 1 && in.height == 1 && in.bitsPerSample == 8 && in.samplesPerPixel <= 1)
+                        api->readRows(state, &in, pixel, 1);
+                    api->close(state, 0);
+                }
+            }
+        }
+    } catch (...) {
+        // A first run is only a head start.
+    }
+    ::close(fd);
+}
+
+} // namespace
+
 VT_EXPORT void CorFflLoadModuleAhead(LPCSTR moduleName)
 {
     if (!moduleName || !*moduleName)
@@ -494,7 +557,11 @@ VT_EXPORT void CorFflLoadModuleAhead(LPCSTR moduleName)
     try {
         // The module table is never freed, so the thread may still be
         // loading when the program ends.
-        std::thread([name = std::string(moduleName, strnlen(moduleName, 64))] { loadModule(name.c_str()); }).detach();
+        std::thread([name = std::string(moduleName, strnlen(moduleName, 64))] {
+            const char* canonical = nullptr;
+            if (const CorFflModuleApi* api = loadModule(name.c_str(), &canonical))
+                firstRun(api, canonical);
+        }).detach();
     } catch (...) {
         // No thread: the module loads when a file first needs it.
     }

@@ -701,3 +701,131 @@ TEST(CorFfl, AModuleAskedForAheadLoadsBeforeAnyFileNeedsIt)
     EXPECT_EQ(std::memcmp(back, rows, 6), 0);
     CorFflClose(&in);
 }
+
+// Format registries name a module in upper or lower case, with ".dll",
+// ".so" or neither, and sometimes with the folder it had elsewhere (all
+// within the registry's 16 characters): each
+// names the one module beside this library.  A name of no module there
+// opens nothing.  The names are looked for on several threads at once, as
+// the module asked for ahead is while the first file opens.
+TEST(CorFfl, ModuleNamesAreFoundWhateverTheirCaseOrSuffix)
+{
+    const std::string dir = tempDir();
+    struct Case {
+        const char* module;
+        LONG open; // CorFflOpen's answer
+    } const cases[] = {
+        {"pxftif32.dll", 0},
+        {"PXFTIF32.DLL", 0},
+        {"PxfTif32", 0},
+        {"pxftif32.so", 0},
+        {"C:\\PXF\\PXFTIF32", 0},
+        {"/x/pxftif32.dll", 0},
+        {"libpxftif32.dll", CORFFL_ERR_NO_MODULE}, // "lib" is the folder's prefix, not the registry's
+        {"pxftif3.dll", CORFFL_ERR_NO_MODULE},
+        {"pxftif32.dl", CORFFL_ERR_NO_MODULE},
+        {".dll", CORFFL_ERR_NO_MODULE},
+    };
+    std::vector<std::thread> threads;
+    std::vector<LONG> answers(std::size(cases), -1);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        threads.emplace_back([&, i] {
+            const std::string path = dir + "/named" + std::to_string(i) + ".tif";
+            CorFflFile out = greyTiff(3, 2);
+            out.module = cases[i].module;
+            answers[i] = CorFflOpen(&out, path.c_str(), CORFFL_WRITE);
+            if (answers[i] != 0)
+                return;
+            const uint8_t rows[6] = {1, 2, 3, 4, 5, 6};
+            if (CorFflWriteRows(&out, rows, 2) != 0 || CorFflClose(&out) != 0)
+                answers[i] = -2;
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(answers[i], cases[i].open) << cases[i].module;
+        if (cases[i].open != 0)
+            continue;
+        // What it wrote is a TIFF that the module read back.
+        CorFflFile in = tiffFile();
+        const std::string path = dir + "/named" + std::to_string(i) + ".tif";
+        ASSERT_EQ(CorFflOpen(&in, path.c_str(), CORFFL_READ), 0) << cases[i].module;
+        uint8_t back[6] = {};
+        EXPECT_EQ(CorFflReadRows(&in, back, 2), 0);
+        EXPECT_EQ(CorFflClose(&in), 0);
+        EXPECT_EQ(back[5], 6) << cases[i].module;
+        std::remove(path.c_str());
+    }
+}
+
+// A flat format's built-in descriptor, named by its bare name, is found in
+// this library's folder whatever the case of the name; a name of none there
+// is refused before anything is written.
+TEST(CorFfl, BuiltInDescriptorsAreFoundWhateverTheirCase)
+{
+    const std::string dir = tempDir();
+    for (const char* descriptor : {"PXFFLAT.DES", "pxfflat.des", "PxfFlat.Des", "nosuchflat.des"}) {
+        const std::string path = dir + "/described.raw";
+        std::remove(path.c_str());
+        CorFflFile out = greyTiff(3, 2);
+        out.module = "pxfflt32.dll";
+        const bool exists = std::string(descriptor) != "nosuchflat.des";
+        const LONG rc = CorFflOpenEx(&out, path.c_str(), CORFFL_WRITE, descriptor);
+        if (!exists) {
+            EXPECT_EQ(rc, CORFFL_ERR_NO_DESCRIPTOR);
+            EXPECT_NE(access(path.c_str(), F_OK), 0) << "nothing written";
+            continue;
+        }
+        ASSERT_EQ(rc, 0) << descriptor;
+        const uint8_t rows[6] = {1, 2, 3, 4, 5, 6};
+        EXPECT_EQ(CorFflWriteRows(&out, rows, 2), 0);
+        EXPECT_EQ(CorFflClose(&out), 0);
+        std::remove(path.c_str());
+    }
+}
+
+namespace {
+
+int openDescriptors()
+{
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (readdir(d))
+            ++n;
+        closedir(d);
+    }
+    return n;
+}
+
+} // namespace
+
+// The module asked for ahead is tried once on its thread, in memory: no
+// file appears in the working folder or beside the library's temporary
+// files, and no descriptor stays open once it is done.
+TEST(CorFfl, AModuleLoadedAheadLeavesNoFileAndNoDescriptorBehind)
+{
+    if (tiffModuleLoaded())
+        GTEST_SKIP() << "another test of this process has loaded it";
+    const std::string dir = tempDir() + "/ahead-folder";
+    ASSERT_EQ(std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str()), 0);
+    char before[4096] = {};
+    ASSERT_NE(getcwd(before, sizeof before), nullptr);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    const int descriptors = openDescriptors();
+    CorFflLoadModuleAhead("pxftif32.dll");
+    for (int i = 0; i < 500 && !tiffModuleLoaded(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(tiffModuleLoaded());
+    // The try's memory file is closed when its thread ends.
+    for (int i = 0; i < 500 && openDescriptors() > descriptors; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(openDescriptors(), descriptors);
+    int entries = 0;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            entries += std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0;
+        closedir(d);
+    }
+    EXPECT_EQ(entries, 0);
+    ASSERT_EQ(chdir(before), 0);
+}
