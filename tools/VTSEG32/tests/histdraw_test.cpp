@@ -97,7 +97,8 @@ TEST_F(SegHistDraw, TwelveBitColumnsSumSixteenLevelsAsNumpyCountsThem)
     }
     int status = 0;
     const std::string answer = capture(
-        std::string("/usr/bin/python3 ") + VTSEG32_ORACLE_DIR + "/histogram_columns.py " + raw + " 4096 0 4095", status);
+        std::string("/usr/bin/python3 ") + VTSEG32_ORACLE_DIR + "/histogram_columns.py " + raw + " 4096 0 4095",
+        status);
     std::remove(raw.c_str());
     ASSERT_EQ(status, 0) << answer;
     std::istringstream lines(answer);
