@@ -611,3 +611,46 @@ function(vt_precompile_library_headers)
     endif()
   endforeach()
 endfunction()
+
+# vt_add_library_tests(NAME [SOURCES ...] [LIBS ...] [INCLUDES ...] [DEPENDS ...])
+# The tests of the folder's library NAME: NAME_tests of tests/*_test.cpp and
+# SOURCES, linked with LIBS, seeing INCLUDES, built after DEPENDS.  No target
+# when the folder has no tests.
+function(vt_add_library_tests name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;INCLUDES;DEPENDS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
+  if(NOT tests)
+    return()
+  endif()
+  vt_add_test(${name}_tests SOURCES ${tests} ${A_SOURCES} LIBS ${A_LIBS})
+  if(A_INCLUDES)
+    target_include_directories(${name}_tests PRIVATE ${A_INCLUDES})
+  endif()
+  if(A_DEPENDS)
+    add_dependencies(${name}_tests ${A_DEPENDS})
+  endif()
+endfunction()
+
+# vt_add_library_screen_tests(NAME BIN_DIR <definition> [FOLDER <dir>] [LIBS ...] [INCLUDES ...])
+# The tests of the folder's library NAME on a real X server (Xvfb and a
+# window manager, Qt's X11 platform), one at a time as the other screen
+# tests: NAME_screen_tests of FOLDER's *_test.cpp (the folder's
+# screen_tests/ when not given), linked with LIBS, the display backend and
+# Qt's widgets, seeing INCLUDES, with the definition BIN_DIR naming the
+# folder the program is built in.  No target when there are no such tests.
+function(vt_add_library_screen_tests name)
+  cmake_parse_arguments(A "" "BIN_DIR;FOLDER" "LIBS;INCLUDES" ${ARGN})
+  if(NOT A_FOLDER)
+    set(A_FOLDER ${CMAKE_CURRENT_SOURCE_DIR}/screen_tests)
+  endif()
+  file(GLOB tests CONFIGURE_DEPENDS ${A_FOLDER}/*_test.cpp)
+  if(NOT tests)
+    return()
+  endif()
+  find_package(Qt6 REQUIRED COMPONENTS Widgets)
+  vt_add_test(${name}_screen_tests SOURCES ${tests} LIBS ${A_LIBS} vtdisplay Qt6::Widgets RESOURCE_LOCK screen)
+  target_compile_definitions(${name}_screen_tests PRIVATE ${A_BIN_DIR}="${VT_BIN_DIR}")
+  if(A_INCLUDES)
+    target_include_directories(${name}_screen_tests PRIVATE ${A_INCLUDES})
+  endif()
+endfunction()

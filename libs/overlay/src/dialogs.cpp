@@ -7,6 +7,8 @@
 // them, so that they lie below them.
 #include "prop_internal.h"
 
+#include "kspfx/buttonedge.h"
+
 #include <mutex>
 
 namespace {
@@ -261,18 +263,7 @@ void CkGraphFontBar::Paint(HDC hdc)
             FillRect(hdc, &r, light);
             DeleteObject(light);
         }
-        HPEN shadow = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
-        HPEN hilite = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT));
-        HGDIOBJ old = SelectObject(hdc, down ? shadow : hilite);
-        MoveToEx(hdc, r.left, r.bottom - 1, nullptr);
-        LineTo(hdc, r.left, r.top);
-        LineTo(hdc, r.right - 1, r.top);
-        SelectObject(hdc, down ? hilite : shadow);
-        LineTo(hdc, r.right - 1, r.bottom - 1);
-        LineTo(hdc, r.left, r.bottom - 1);
-        SelectObject(hdc, old);
-        DeleteObject(shadow);
-        DeleteObject(hilite);
+        pfx::DrawButtonEdge(hdc, r, down);
         const int offset = down ? 1 : 0;
         const CPoint at(
             r.left + (kButtonWidth - kGlyphWidth) / 2 + offset, r.top + (kButtonHeight - kGlyphHeight) / 2 + offset);

@@ -690,6 +690,19 @@ template<typename Handler> BOOL guarded(Handler handler)
     }
 }
 
+// A mouse message at `pt` (the view's client coordinates) for the current
+// tool's `handler`; FALSE when there is no current tool.
+BOOL toCurrentTool(CkGraphOverlay& overlay, UINT flags, CPoint pt, BOOL (CkGraphTool::*handler)(UINT, const CPoint&))
+{
+    return guarded([&] {
+        CkGraphTool* tool = overlay.FindCurrentTool();
+        if (tool == nullptr)
+            return FALSE;
+        overlay.ClientToDoc(pt);
+        return (tool->*handler)(flags, pt);
+    });
+}
+
 } // namespace
 
 BOOL CkGraphOverlay::OnLButtonDown(UINT flags, CPoint pt)
@@ -715,35 +728,17 @@ BOOL CkGraphOverlay::OnLButtonDown(UINT flags, CPoint pt)
 
 BOOL CkGraphOverlay::OnLButtonUp(UINT flags, CPoint pt)
 {
-    return guarded([&] {
-        CkGraphTool* tool = FindCurrentTool();
-        if (tool == nullptr)
-            return FALSE;
-        ClientToDoc(pt);
-        return tool->OnLButtonUp(flags, pt);
-    });
+    return toCurrentTool(*this, flags, pt, &CkGraphTool::OnLButtonUp);
 }
 
 BOOL CkGraphOverlay::OnMouseMove(UINT flags, CPoint pt)
 {
-    return guarded([&] {
-        CkGraphTool* tool = FindCurrentTool();
-        if (tool == nullptr)
-            return FALSE;
-        ClientToDoc(pt);
-        return tool->OnMouseMove(flags, pt);
-    });
+    return toCurrentTool(*this, flags, pt, &CkGraphTool::OnMouseMove);
 }
 
 BOOL CkGraphOverlay::OnLButtonDblClk(UINT flags, CPoint pt)
 {
-    return guarded([&] {
-        CkGraphTool* tool = FindCurrentTool();
-        if (tool == nullptr)
-            return FALSE;
-        ClientToDoc(pt);
-        return tool->OnLButtonDblClk(flags, pt);
-    });
+    return toCurrentTool(*this, flags, pt, &CkGraphTool::OnLButtonDblClk);
 }
 
 BOOL CkGraphOverlay::OnSetCursor(HWND wnd, UINT hitTest, UINT message)

@@ -1,6 +1,8 @@
 // The tool bar of a tool's window.
 #include "kspfx/buttonbar.h"
 
+#include "kspfx/buttonedge.h"
+
 #include <vtsys/wingdi.h>
 #include <vtsys/winuser.h>
 
@@ -125,18 +127,7 @@ void ButtonBar::paint(HDC dc)
             FillRect(dc, &inner, light);
             DeleteObject(light);
         }
-        HPEN shadow = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
-        HPEN hilite = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT));
-        HGDIOBJ old = SelectObject(dc, down ? shadow : hilite);
-        MoveToEx(dc, r.left, r.bottom - 1, nullptr);
-        LineTo(dc, r.left, r.top);
-        LineTo(dc, r.right - 1, r.top);
-        SelectObject(dc, down ? hilite : shadow);
-        LineTo(dc, r.right - 1, r.bottom - 1);
-        LineTo(dc, r.left, r.bottom - 1);
-        SelectObject(dc, old);
-        DeleteObject(shadow);
-        DeleteObject(hilite);
+        pfx::DrawButtonEdge(dc, r, down);
         if (b.glyph < 0 || !m_glyphs.colour)
             continue;
         const int offset = down ? 1 : 0;
