@@ -199,6 +199,15 @@ State& state()
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
+// Whether one of the state's tables (strings, conversations, data) names
+// `id` now.
+template<class Table> bool listed(Table State::*table, uint32_t id)
+{
+    State& s = state();
+    Lock lock(s.mutex);
+    return (s.*table).count(id) != 0;
+}
+
 std::string folded(const char* text)
 {
     std::string out(text);
@@ -1317,12 +1326,8 @@ VT_EXPORT BOOL DdeDisconnectList(HCONVLIST hConvList)
 
 VT_EXPORT BOOL DdeDisconnect(HCONV hConv)
 {
-    {
-        State& s = state();
-        Lock lock(s.mutex);
-        if (!s.convs.count(vtHandleId(hConv)))
-            return FALSE;
-    }
+    if (!listed(&State::convs, vtHandleId(hConv)))
+        return FALSE;
     disconnect(vtHandleId(hConv));
     return TRUE;
 }
@@ -1340,12 +1345,8 @@ VT_EXPORT HSZ DdeCreateStringHandle(DWORD idInst, LPCSTR psz, int)
 
 VT_EXPORT BOOL DdeFreeStringHandle(DWORD, HSZ hsz)
 {
-    {
-        State& s = state();
-        Lock lock(s.mutex);
-        if (!s.strings.count(vtHandleId(hsz)))
-            return FALSE;
-    }
+    if (!listed(&State::strings, vtHandleId(hsz)))
+        return FALSE;
     releaseString(vtHandleId(hsz));
     return TRUE;
 }
@@ -1616,9 +1617,7 @@ VT_EXPORT LPBYTE DdeAccessData(HDDEDATA hData, LPDWORD pcbDataSize)
 
 VT_EXPORT BOOL DdeUnaccessData(HDDEDATA hData)
 {
-    State& s = state();
-    Lock lock(s.mutex);
-    return s.data.count(vtHandleId(hData)) ? TRUE : FALSE;
+    return listed(&State::data, vtHandleId(hData)) ? TRUE : FALSE;
 }
 
 VT_EXPORT DWORD DdeGetData(HDDEDATA hData, LPBYTE pDst, DWORD cbMax, DWORD cbOff)
@@ -1641,12 +1640,8 @@ VT_EXPORT DWORD DdeGetData(HDDEDATA hData, LPBYTE pDst, DWORD cbMax, DWORD cbOff
 
 VT_EXPORT BOOL DdeFreeDataHandle(HDDEDATA hData)
 {
-    {
-        State& s = state();
-        Lock lock(s.mutex);
-        if (!s.data.count(vtHandleId(hData)))
-            return FALSE;
-    }
+    if (!listed(&State::data, vtHandleId(hData)))
+        return FALSE;
     freeData(vtHandleId(hData));
     return TRUE;
 }
