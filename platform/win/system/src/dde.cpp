@@ -199,6 +199,14 @@ State& state()
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
+// The advise links of conversation `id`, null once it has ended; the caller
+// holds the lock.
+std::vector<Link>* linksOf(State& s, uint32_t id)
+{
+    auto it = s.convs.find(id);
+    return it == s.convs.end() ? nullptr : &it->second.links;
+}
+
 // Whether one of the state's tables (strings, conversations, data) names
 // `id` now.
 template<class Table> bool listed(Table State::*table, uint32_t id)
@@ -883,17 +891,16 @@ LRESULT onServerTransaction(HWND window, const Transaction& t)
             return 0;
         State& s = state();
         Lock lock(s.mutex);
-        auto it = s.convs.find(t.packed.conv);
-        if (it == s.convs.end())
+        std::vector<Link>* links = linksOf(s, t.packed.conv);
+        if (!links)
             return 0;
-        auto& links = it->second.links;
         auto same = std::find_if(
-            links.begin(), links.end(), [&](const Link& l) { return l.item == item.id && l.format == format; });
-        if (same != links.end()) {
+            links->begin(), links->end(), [&](const Link& l) { return l.item == item.id && l.format == format; });
+        if (same != links->end()) {
             same->flags = t.linkFlags;
         } else {
             keepString(item.id);
-            links.push_back(Link {item.id, format, t.linkFlags});
+            links->push_back(Link {item.id, format, t.linkFlags});
         }
         return 1;
     }
@@ -902,16 +909,15 @@ LRESULT onServerTransaction(HWND window, const Transaction& t)
         {
             State& s = state();
             Lock lock(s.mutex);
-            auto it = s.convs.find(t.packed.conv);
-            if (it == s.convs.end())
+            std::vector<Link>* links = linksOf(s, t.packed.conv);
+            if (!links)
                 return 0;
-            auto& links = it->second.links;
-            auto same = std::find_if(links.begin(), links.end(),
+            auto same = std::find_if(links->begin(), links->end(),
                 [&](const Link& l) { return l.item == item.id && (!format || l.format == format); });
-            if (same == links.end())
+            if (same == links->end())
                 return 0;
             dropped = same->item;
-            links.erase(same);
+            links->erase(same);
         }
         releaseString(dropped);
         callBack(c->instance, XTYP_ADVSTOP, format, t.packed.conv, c->topic, item.id, 0);
