@@ -111,19 +111,31 @@ static inline void rgbToGray(u8* __restrict dst, const T* __restrict src, int n)
     }
 }
 
-// Levels for a block in 32 bits first: GCC 12 does not vectorise the float
-// to byte narrowing in one loop.  Static, as the wider kernels' tail: each
+// Levels for a block in 32 bits first, then bytes: the level itself, or
+// with `kTable` its entry in `table`.  (GCC 12 does not vectorise the float
+// to byte narrowing in one loop.)  Static, as the wider kernels' tail: each
 // file compiles its own copy for its instruction set.
-static inline void floatToGray(u8* __restrict dst, const float* __restrict src, int n, FloatRange fr)
+template<bool kTable>
+static inline void floatLevels(
+    u8* __restrict dst, const float* __restrict src, const u8* __restrict table, int n, FloatRange fr)
 {
     uint32_t idx[256];
     for (int base = 0; base < n; base += 256) {
         const int m = n - base < 256 ? n - base : 256;
         for (int i = 0; i < m; ++i)
             idx[i] = fr.index(src[base + i]);
-        for (int i = 0; i < m; ++i)
-            dst[base + i] = u8(idx[i]);
+        for (int i = 0; i < m; ++i) {
+            if constexpr (kTable)
+                dst[base + i] = table[idx[i]];
+            else
+                dst[base + i] = u8(idx[i]);
+        }
     }
+}
+
+static inline void floatToGray(u8* __restrict dst, const float* __restrict src, int n, FloatRange fr)
+{
+    floatLevels<false>(dst, src, nullptr, n, fr);
 }
 
 inline void floatToRgb(u8* __restrict dst, const float* __restrict src, int n, FloatRange fr)
@@ -189,16 +201,10 @@ CORCNV_SCALAR inline void lutGray(u8* __restrict dst, const u16* __restrict src,
 }
 
 // Indices for a block are computed with vector arithmetic, then looked up.
-inline void lutFloat(u8* __restrict dst, const float* __restrict src, const u8* __restrict table, int n, FloatRange fr)
+static inline void lutFloat(
+    u8* __restrict dst, const float* __restrict src, const u8* __restrict table, int n, FloatRange fr)
 {
-    uint32_t idx[256];
-    for (int base = 0; base < n; base += 256) {
-        const int m = n - base < 256 ? n - base : 256;
-        for (int i = 0; i < m; ++i)
-            idx[i] = fr.index(src[base + i]);
-        for (int i = 0; i < m; ++i)
-            dst[base + i] = table[idx[i]];
-    }
+    floatLevels<true>(dst, src, table, n, fr);
 }
 
 template<uint32_t MaxIn>

@@ -110,10 +110,9 @@ LONG checksum(const std::vector<double>& map)
     return LONG(h & 0x7FFFFFFF);
 }
 
-vtimg::Status applyLut(CORAREA area, const AreaView& a, std::vector<double>& map, size_t& levels)
+// The area's samples through the mapping, by their size.
+vtimg::Status mapThrough(CORAREA area, const AreaView& a, const std::vector<double>& map, size_t levels)
 {
-    if (vtimg::Status s = displayMapping(a, map, levels); !s)
-        return s;
     return a.type == IMC_GRAY || a.type == IMC_RGB ? mapArea<uint8_t>(area, a, map, levels)
                                                    : mapArea<uint16_t>(area, a, map, levels);
 }
@@ -130,6 +129,14 @@ vtimg::Status lutArea(CORAREA area, AreaView& a)
     if (vtimg::Status s = vtimg::describeWritableArea(area, a); !s)
         return s;
     return lutType(a.type) ? vtimg::Status::ok() : vtimg::Status(COR_ERR_BAD_TYPE);
+}
+
+// Such an area and the display mapping its table gives.
+vtimg::Status lutMapping(CORAREA area, AreaView& a, std::vector<double>& map, size_t& levels)
+{
+    if (vtimg::Status s = lutArea(area, a); !s)
+        return s;
+    return displayMapping(a, map, levels);
 }
 
 void resetDisplay(const AreaView& a)
@@ -304,11 +311,11 @@ VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
 VT_EXPORT int CorEnhApplyLut(CORAREA area, int)
 try {
     AreaView a;
-    if (vtimg::Status s = lutArea(area, a); !s)
-        return s.code();
     std::vector<double> map;
     size_t levels = 0;
-    if (vtimg::Status s = applyLut(area, a, map, levels); !s)
+    if (vtimg::Status s = lutMapping(area, a, map, levels); !s)
+        return s.code();
+    if (vtimg::Status s = mapThrough(area, a, map, levels); !s)
         return s.code();
     const LONG sum = checksum(map);
     CorImgSetLocalData(a.image, &sum, sizeof sum, kAppliedTag, -1);
@@ -319,18 +326,14 @@ VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
 VT_EXPORT int CorEnhResetLut(CORAREA area, int)
 try {
     AreaView a;
-    if (vtimg::Status s = lutArea(area, a); !s)
-        return s.code();
     std::vector<double> map;
     size_t levels = 0;
-    if (vtimg::Status s = displayMapping(a, map, levels); !s)
+    if (vtimg::Status s = lutMapping(area, a, map, levels); !s)
         return s.code();
     LONG applied = -1;
     const bool wasApplied = CorImgGetData(a.image, kAppliedTag, &applied) == 0 && applied == checksum(map);
     if (!wasApplied) {
-        if (vtimg::Status s = a.type == IMC_GRAY || a.type == IMC_RGB ? mapArea<uint8_t>(area, a, map, levels)
-                                                                      : mapArea<uint16_t>(area, a, map, levels);
-            !s)
+        if (vtimg::Status s = mapThrough(area, a, map, levels); !s)
             return s.code();
     }
     CorImgDeleteData(a.image, kAppliedTag);

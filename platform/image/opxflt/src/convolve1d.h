@@ -223,6 +223,54 @@ __attribute__((always_inline)) inline void pairedBlock(
     r1 = _mm256_packus_epi32(lo1, hi1);
 }
 
+// Which rows a band's ring of `kh` slots holds: row v (any whole number,
+// rows above the image included) sits in slot v mod kh.
+struct RingSlots {
+    explicit RingSlots(int kh)
+        : kh(kh)
+        , held(size_t(kh), long(-1) << 40)
+    {
+    }
+    __attribute__((always_inline)) size_t of(long v) const { return size_t(((v % kh) + kh) % kh); }
+    // Gives row v its slot `s`: false where the slot holds v already.
+    __attribute__((always_inline)) bool take(long v, size_t& s)
+    {
+        s = of(v);
+        if (held[s] == v)
+            return false;
+        held[s] = v;
+        return true;
+    }
+    // Forgets every row (a new strip of columns).
+    void clear() { std::fill(held.data(), held.data() + held.size(), long(-1) << 40); }
+    long kh;
+    Buffer<long> held;
+};
+
+// Source row r widened into `line` by the row kernel's margins with the
+// edge rule: `ax` copies of its first sample, the row, its last sample up
+// to W, each as a signed 16-bit value.  Rows lie a page or more apart,
+// which the processor's own prefetch does not follow: the row kAhead rows
+// on is fetched while this one is filtered.  (Plain loops: a lambda would
+// not share the kernel's instruction set and be called per sample.)
+template<int kAhead, typename T>
+__attribute__((always_inline)) inline void widenRow(
+    const Plane<T>& p, const BandRows<T>* band, int r, int ax, int W, int16_t* line)
+{
+    constexpr unsigned flip = sizeof(T) == 2 ? 0x8000u : 0u;
+    const int w = p.width;
+    const T* src = band ? band->row(p, r) : p.row(r);
+    const char* ahead = reinterpret_cast<const char*>(p.row(std::min(r + kAhead, p.height - 1)));
+    for (size_t b = 0; b < sizeof(T) * size_t(w); b += 64)
+        __builtin_prefetch(ahead + b);
+    for (int i = 0; i < ax; ++i)
+        line[i] = int16_t(unsigned(src[0]) ^ flip);
+    for (int x = 0; x < w; ++x)
+        line[ax + x] = int16_t(unsigned(src[x]) ^ flip);
+    for (int i = ax + w; i < W; ++i)
+        line[i] = int16_t(unsigned(src[w - 1]) ^ flip);
+}
+
 // Output rows y0..y1 of the kernel `kw` x `kh` (one of them 1) centred at
 // (ax, ay).  `div` the divisor, `boost` and `top` as the scalar paths take
 // them.  With `band` the output may be the source plane itself.
@@ -243,7 +291,7 @@ void convolve1DBand(const Plane<T>& p, Plane<T>& out, int kw, int kh, int ax, in
     const int rows = kh;                                        // ring rows (a row kernel: one)
     Buffer<int16_t> ring(size_t(stride) * size_t(rows + 1), 0); // the last row stays zero
     const int16_t* zeros = ring.data() + size_t(rows) * size_t(stride);
-    Buffer<long> held(size_t(rows), long(-1) << 40);
+    RingSlots slots(rows);
     Buffer<uint16_t> res(static_cast<size_t>(kBlock));
     const size_t n = taps.weights.size();
     const size_t pairs = (n + 1) / 2;
@@ -260,15 +308,14 @@ void convolve1DBand(const Plane<T>& p, Plane<T>& out, int kw, int kh, int ax, in
     const Round1D c = round1D(taps, div, boost, top);
     for (int xs = 0; xs < p.width; xs += chunk) {
         const int w = std::min(chunk, p.width - xs);
-        std::fill(held.data(), held.data() + held.size(), long(-1) << 40);
+        slots.clear();
         for (int y = y0; y < y1; ++y) {
             for (int j = 0; j < rows; ++j) {
                 const long v = kh > 1 ? long(y) + j - ay : long(y);
-                const int s = int(((v % rows) + rows) % rows);
-                if (held[size_t(s)] == v)
+                size_t s;
+                if (!slots.take(v, s))
                     continue;
-                held[size_t(s)] = v;
-                int16_t* d = ring.data() + size_t(s) * size_t(stride);
+                int16_t* d = ring.data() + s * size_t(stride);
                 const int r = clampIndex(int(v), 0, p.height - 1);
                 const T* src = (band ? band->row(p, r) : p.row(r)) + xs;
                 // (Plain loops: a lambda would not share this function's
@@ -291,15 +338,13 @@ void convolve1DBand(const Plane<T>& p, Plane<T>& out, int kw, int kh, int ax, in
                 }
                 if (interleaved) {
                     const long u = v - 1;
-                    const int16_t* up = ring.data() + size_t(((u % rows) + rows) % rows) * size_t(stride);
-                    interleaveRows(up, d, pairRing.data() + size_t(s) * 2 * size_t(stride), w);
+                    const int16_t* up = ring.data() + slots.of(u) * size_t(stride);
+                    interleaveRows(up, d, pairRing.data() + s * 2 * size_t(stride), w);
                 }
             }
             if (interleaved) {
-                for (size_t k = 0; k < tptr.size(); ++k) {
-                    const long v = long(y) + terms.cell[k] - ay;
-                    tptr[k] = pairRing.data() + size_t(((v % rows) + rows) % rows) * 2 * size_t(stride);
-                }
+                for (size_t k = 0; k < tptr.size(); ++k)
+                    tptr[k] = pairRing.data() + slots.of(long(y) + terms.cell[k] - ay) * 2 * size_t(stride);
                 T* o = out.row(y) + xs;
                 for (int x0 = 0; x0 < w; x0 += kBlock) {
                     __m256i r0, r1;
@@ -316,8 +361,7 @@ void convolve1DBand(const Plane<T>& p, Plane<T>& out, int kw, int kh, int ax, in
                     return zeros;
                 if (kh == 1)
                     return ring.data() + cell;
-                const long v = long(y) + cell - ay;
-                return ring.data() + size_t(((v % rows) + rows) % rows) * size_t(stride);
+                return ring.data() + slots.of(long(y) + cell - ay) * size_t(stride);
             };
             for (size_t t = 0; t < 2 * pairs; ++t) {
                 const bool real = t < n;
@@ -378,7 +422,7 @@ void rowColumnBand(const Plane<T>& p, Plane<T>& out, int kw, int ax, const Taps1
     const int16_t* const zeros = ring + stride * ringRows;
     int16_t* above = ring;
     int16_t* filtered = ring + stride;
-    Buffer<long> held(size_t(kh), long(-1) << 40);
+    RingSlots slots(kh);
     alignas(32) T res[kBlock];
     const Buffer<int32_t> rwv = cellPairs(rowTaps, kw);
     const int rpairs = int(rwv.size());
@@ -403,32 +447,13 @@ void rowColumnBand(const Plane<T>& p, Plane<T>& out, int kw, int ax, const Taps1
     const Round1D rc = round1D(rowTaps, rowDiv, rowBoost, top);
     const Round1D cc = round1D(colTaps, colDiv, colBoost, top);
     const __m256i flipV = _mm256_set1_epi16(int16_t(flip));
-    auto slotOf = [kh](long v) { return size_t(((v % kh) + kh) % kh); };
     for (int y = y0; y < y1; ++y) {
         for (int j = 0; j < kh; ++j) {
             const long v = long(y) + j - ay;
-            const size_t s = slotOf(v);
-            if (held[s] == v)
+            size_t s;
+            if (!slots.take(v, s))
                 continue;
-            held[s] = v;
-            const int r = clampIndex(int(v), 0, p.height - 1);
-            const T* src = band ? band->row(p, r) : p.row(r);
-            {
-                // Rows lie a page or more apart, which the processor's own
-                // prefetch does not follow: fetch the row needed a few rows
-                // on while this one is filtered.
-                const char* ahead = reinterpret_cast<const char*>(p.row(std::min(r + kAhead, p.height - 1)));
-                for (size_t b = 0; b < sizeof(T) * size_t(w); b += 64)
-                    __builtin_prefetch(ahead + b);
-            }
-            // (Plain loops: a lambda would not share this function's
-            // instruction set and be called per sample.)
-            for (int i = 0; i < ax; ++i)
-                line[i] = int16_t(unsigned(src[0]) ^ flip);
-            for (int x = 0; x < w; ++x)
-                line[ax + x] = int16_t(unsigned(src[x]) ^ flip);
-            for (int i = ax + w; i < W; ++i)
-                line[i] = int16_t(unsigned(src[w - 1]) ^ flip);
+            widenRow<kAhead>(p, band, clampIndex(int(v), 0, p.height - 1), ax, W, line);
             if constexpr (sizeof(T) == 1) {
                 int16_t* d = ring + s * stride;
                 for (int x0 = 0; x0 < w; x0 += kBlock) {
@@ -481,7 +506,7 @@ void rowColumnBand(const Plane<T>& p, Plane<T>& out, int kw, int ax, const Taps1
         T* o = out.row(y);
         if (interleaved) {
             for (size_t k = 0; k < tptr.size(); ++k)
-                tptr[k] = pairRing.data() + slotOf(long(y) + terms.cell[k] - ay) * 2 * stride;
+                tptr[k] = pairRing.data() + slots.of(long(y) + terms.cell[k] - ay) * 2 * stride;
             for (int x0 = 0; x0 < w; x0 += kBlock) {
                 __m256i r0, r1;
                 pairedBlock(tptr.data(), terms.weights, tptr.size(), x0, cc, r0, r1);
@@ -495,7 +520,7 @@ void rowColumnBand(const Plane<T>& p, Plane<T>& out, int kw, int ax, const Taps1
             continue;
         }
         auto rowOf = [&](int cell) -> const int16_t* {
-            return cell < 0 ? zeros : ring + slotOf(long(y) + cell - ay) * stride;
+            return cell < 0 ? zeros : ring + slots.of(long(y) + cell - ay) * stride;
         };
         for (size_t t = 0; t < 2 * cpairs; ++t) {
             const bool real = t < cn;
@@ -592,7 +617,7 @@ void rowColumnBand16Avx512(const Plane<uint16_t>& p, Plane<uint16_t>& out, int k
     int16_t* const line = buf.data();
     int16_t* above = line + lineStride;
     int16_t* filtered = above + stride;
-    Buffer<long> held(size_t(kh), long(-1) << 40);
+    RingSlots slots(kh);
     alignas(64) uint16_t res[kBlock];
     const Buffer<int32_t> rwv = cellPairs(rowTaps, kw);
     const int rpairs = int(rwv.size());
@@ -606,27 +631,13 @@ void rowColumnBand16Avx512(const Plane<uint16_t>& p, Plane<uint16_t>& out, int k
     const __m512i order = _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7);
     const __m512i firstPairs = _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11);
     const __m512i lastPairs = _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15);
-    auto slotOf = [kh](long v) { return size_t(((v % kh) + kh) % kh); };
     for (int y = y0; y < y1; ++y) {
         for (int j = 0; j < kh; ++j) {
             const long v = long(y) + j - ay;
-            const size_t s = slotOf(v);
-            if (held[s] == v)
+            size_t s;
+            if (!slots.take(v, s))
                 continue;
-            held[s] = v;
-            const int r = clampIndex(int(v), 0, p.height - 1);
-            const uint16_t* src = band ? band->row(p, r) : p.row(r);
-            {
-                const char* ahead = reinterpret_cast<const char*>(p.row(std::min(r + kAhead, p.height - 1)));
-                for (size_t b = 0; b < 2 * size_t(w); b += 64)
-                    __builtin_prefetch(ahead + b);
-            }
-            for (int i = 0; i < ax; ++i)
-                line[i] = int16_t(unsigned(src[0]) ^ flip);
-            for (int x = 0; x < w; ++x)
-                line[ax + x] = int16_t(unsigned(src[x]) ^ flip);
-            for (int i = ax + w; i < W; ++i)
-                line[i] = int16_t(unsigned(src[w - 1]) ^ flip);
+            widenRow<kAhead>(p, band, clampIndex(int(v), 0, p.height - 1), ax, W, line);
             // Sample x and x + 1 of the widened row in one value, for every
             // pair a block reads (up to W + 63).
             for (int x = 0; x < W + kBlock; x += 32) {
@@ -669,7 +680,7 @@ void rowColumnBand16Avx512(const Plane<uint16_t>& p, Plane<uint16_t>& out, int k
             std::swap(above, filtered);
         }
         for (size_t k = 0; k < tptr.size(); ++k)
-            tptr[k] = pairRing.data() + slotOf(long(y) + terms.cell[k] - ay) * 2 * stride;
+            tptr[k] = pairRing.data() + slots.of(long(y) + terms.cell[k] - ay) * 2 * stride;
         uint16_t* o = out.row(y);
         for (int x0 = 0; x0 < w; x0 += kBlock) {
             __m512i lo0 = _mm512_setzero_si512(), hi0 = lo0, lo1 = lo0, hi1 = lo0;

@@ -221,19 +221,10 @@ QImage drawOwnerItem(HWND owner, HMENU menu, UINT id, ULONG_PTR data, UINT state
 {
     if (!owner || !IsWindow(owner) || size.isEmpty())
         return {};
-    HDC mem = CreateCompatibleDC(nullptr);
+    const VtsysMemoryPicture canvas(size.width(), size.height());
+    HDC mem = canvas.dc();
     if (!mem)
         return {};
-    const BITMAPINFO bi = vtsysTopDown32(size.width(), size.height());
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap || !bits) {
-        if (bitmap)
-            DeleteObject(bitmap);
-        DeleteDC(mem);
-        return {};
-    }
-    HGDIOBJ old = SelectObject(mem, bitmap);
     const RECT rc {0, 0, size.width(), size.height()};
     FillRect(mem, &rc, GetSysColorBrush(COLOR_MENU));
     DRAWITEMSTRUCT dis {};
@@ -251,16 +242,13 @@ QImage drawOwnerItem(HWND owner, HMENU menu, UINT id, ULONG_PTR data, UINT state
         RestoreDC(mem, saved);
     GdiFlush();
     QImage picture(size, QImage::Format_RGB32);
-    const auto* src = static_cast<const DWORD*>(bits);
+    const DWORD* src = canvas.bits();
     for (int y = 0; y < size.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
         const DWORD* row = src + static_cast<size_t>(y) * static_cast<size_t>(size.width());
         for (int x = 0; x < size.width(); ++x)
             line[x] = 0xFF000000u | (row[x] & 0x00FFFFFFu);
     }
-    SelectObject(mem, old);
-    DeleteObject(bitmap);
-    DeleteDC(mem);
     return picture;
 }
 

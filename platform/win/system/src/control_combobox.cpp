@@ -95,19 +95,10 @@ LRESULT drawListEntry(HWND hwnd, ComboState* s, WPARAM index, const VTDRAWLISTIT
     if (!s->ownerDraw || !s->list.valid(i) || !req || !req->pixels || req->width <= 0 || req->height <= 0
         || req->width > 8192 || req->height > 1024)
         return CB_ERR;
-    HDC mem = CreateCompatibleDC(nullptr);
+    const VtsysMemoryPicture canvas(req->width, req->height);
+    HDC mem = canvas.dc();
     if (!mem)
         return CB_ERR;
-    const BITMAPINFO bi = vtsysTopDown32(req->width, req->height);
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap || !bits) {
-        if (bitmap)
-            DeleteObject(bitmap);
-        DeleteDC(mem);
-        return CB_ERR;
-    }
-    HGDIOBJ old = SelectObject(mem, bitmap);
     const RECT rc {0, 0, req->width, req->height};
     FillRect(mem, &rc, GetSysColorBrush(COLOR_WINDOW));
     UINT state = req->selected ? ODS_SELECTED : 0;
@@ -115,13 +106,10 @@ LRESULT drawListEntry(HWND hwnd, ComboState* s, WPARAM index, const VTDRAWLISTIT
         state |= ODS_DISABLED;
     drawItem(hwnd, ODT_COMBOBOX, mem, static_cast<UINT>(i), ODA_DRAWENTIRE, state, rc, itemDataOf(s, i));
     GdiFlush();
-    const auto* src = static_cast<const DWORD*>(bits);
+    const DWORD* src = canvas.bits();
     const size_t n = static_cast<size_t>(req->width) * static_cast<size_t>(req->height);
     for (size_t k = 0; k < n; ++k)
         req->pixels[k] = src[k] & 0x00FFFFFFu;
-    SelectObject(mem, old);
-    DeleteObject(bitmap);
-    DeleteDC(mem);
     return TRUE;
 }
 

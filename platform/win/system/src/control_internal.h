@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 namespace vtsys::controls {
 
@@ -165,6 +166,13 @@ private:
     HDC m_dc;
     HGDIOBJ m_old = nullptr;
 };
+
+// The answer to a control's "set image list" message (tabs, tree views):
+// the control keeps the new list and answers the one it had.
+inline LRESULT exchangeImageList(HANDLE& kept, LPARAM lParam)
+{
+    return reinterpret_cast<LRESULT>(std::exchange(kept, reinterpret_cast<HANDLE>(lParam)));
+}
 
 // Window procedures of the classes.
 extern const WNDPROC buttonProc;

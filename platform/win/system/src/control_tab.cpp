@@ -475,11 +475,8 @@ Answer handleTab(HWND hwnd, TabState* s, UINT msg, WPARAM wParam, LPARAM lParam)
         InvalidateRect(hwnd, nullptr, FALSE);
         return previous;
     }
-    case TCM_SETIMAGELIST: {
-        HANDLE previous = s->imageList;
-        s->imageList = reinterpret_cast<HANDLE>(lParam);
-        return reinterpret_cast<LRESULT>(previous);
-    }
+    case TCM_SETIMAGELIST:
+        return exchangeImageList(s->imageList, lParam);
     case TCM_GETIMAGELIST:
         return reinterpret_cast<LRESULT>(s->imageList);
     case TCM_HIGHLIGHTITEM:

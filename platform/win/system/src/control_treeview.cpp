@@ -786,11 +786,8 @@ Answer handleTree(HWND hwnd, TreeState* s, UINT msg, WPARAM wParam, LPARAM lPara
         return rowHeight(s);
     case TVM_GETVISIBLECOUNT:
         return pageRows(hwnd, s);
-    case TVM_SETIMAGELIST: {
-        HANDLE previous = s->imageList;
-        s->imageList = reinterpret_cast<HANDLE>(lParam);
-        return reinterpret_cast<LRESULT>(previous);
-    }
+    case TVM_SETIMAGELIST:
+        return exchangeImageList(s->imageList, lParam);
     case TVM_GETIMAGELIST:
         return reinterpret_cast<LRESULT>(s->imageList);
     }

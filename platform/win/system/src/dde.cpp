@@ -199,6 +199,23 @@ State& state()
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
+// The advise links of conversation `id`, null once it has ended; the caller
+// holds the lock.
+std::vector<Link>* linksOf(State& s, uint32_t id)
+{
+    auto it = s.convs.find(id);
+    return it == s.convs.end() ? nullptr : &it->second.links;
+}
+
+// Whether one of the state's tables (strings, conversations, data) names
+// `id` now.
+template<class Table> bool listed(Table State::*table, uint32_t id)
+{
+    State& s = state();
+    Lock lock(s.mutex);
+    return (s.*table).count(id) != 0;
+}
+
 std::string folded(const char* text)
 {
     std::string out(text);
@@ -874,17 +891,16 @@ LRESULT onServerTransaction(HWND window, const Transaction& t)
             return 0;
         State& s = state();
         Lock lock(s.mutex);
-        auto it = s.convs.find(t.packed.conv);
-        if (it == s.convs.end())
+        std::vector<Link>* links = linksOf(s, t.packed.conv);
+        if (!links)
             return 0;
-        auto& links = it->second.links;
         auto same = std::find_if(
-            links.begin(), links.end(), [&](const Link& l) { return l.item == item.id && l.format == format; });
-        if (same != links.end()) {
+            links->begin(), links->end(), [&](const Link& l) { return l.item == item.id && l.format == format; });
+        if (same != links->end()) {
             same->flags = t.linkFlags;
         } else {
             keepString(item.id);
-            links.push_back(Link {item.id, format, t.linkFlags});
+            links->push_back(Link {item.id, format, t.linkFlags});
         }
         return 1;
     }
@@ -893,16 +909,15 @@ LRESULT onServerTransaction(HWND window, const Transaction& t)
         {
             State& s = state();
             Lock lock(s.mutex);
-            auto it = s.convs.find(t.packed.conv);
-            if (it == s.convs.end())
+            std::vector<Link>* links = linksOf(s, t.packed.conv);
+            if (!links)
                 return 0;
-            auto& links = it->second.links;
-            auto same = std::find_if(links.begin(), links.end(),
+            auto same = std::find_if(links->begin(), links->end(),
                 [&](const Link& l) { return l.item == item.id && (!format || l.format == format); });
-            if (same == links.end())
+            if (same == links->end())
                 return 0;
             dropped = same->item;
-            links.erase(same);
+            links->erase(same);
         }
         releaseString(dropped);
         callBack(c->instance, XTYP_ADVSTOP, format, t.packed.conv, c->topic, item.id, 0);
@@ -1317,12 +1332,8 @@ VT_EXPORT BOOL DdeDisconnectList(HCONVLIST hConvList)
 
 VT_EXPORT BOOL DdeDisconnect(HCONV hConv)
 {
-    {
-        State& s = state();
-        Lock lock(s.mutex);
-        if (!s.convs.count(vtHandleId(hConv)))
-            return FALSE;
-    }
+    if (!listed(&State::convs, vtHandleId(hConv)))
+        return FALSE;
     disconnect(vtHandleId(hConv));
     return TRUE;
 }
@@ -1340,12 +1351,8 @@ VT_EXPORT HSZ DdeCreateStringHandle(DWORD idInst, LPCSTR psz, int)
 
 VT_EXPORT BOOL DdeFreeStringHandle(DWORD, HSZ hsz)
 {
-    {
-        State& s = state();
-        Lock lock(s.mutex);
-        if (!s.strings.count(vtHandleId(hsz)))
-            return FALSE;
-    }
+    if (!listed(&State::strings, vtHandleId(hsz)))
+        return FALSE;
     releaseString(vtHandleId(hsz));
     return TRUE;
 }
@@ -1616,9 +1623,7 @@ VT_EXPORT LPBYTE DdeAccessData(HDDEDATA hData, LPDWORD pcbDataSize)
 
 VT_EXPORT BOOL DdeUnaccessData(HDDEDATA hData)
 {
-    State& s = state();
-    Lock lock(s.mutex);
-    return s.data.count(vtHandleId(hData)) ? TRUE : FALSE;
+    return listed(&State::data, vtHandleId(hData)) ? TRUE : FALSE;
 }
 
 VT_EXPORT DWORD DdeGetData(HDDEDATA hData, LPBYTE pDst, DWORD cbMax, DWORD cbOff)
@@ -1641,12 +1646,8 @@ VT_EXPORT DWORD DdeGetData(HDDEDATA hData, LPBYTE pDst, DWORD cbMax, DWORD cbOff
 
 VT_EXPORT BOOL DdeFreeDataHandle(HDDEDATA hData)
 {
-    {
-        State& s = state();
-        Lock lock(s.mutex);
-        if (!s.data.count(vtHandleId(hData)))
-            return FALSE;
-    }
+    if (!listed(&State::data, vtHandleId(hData)))
+        return FALSE;
     freeData(vtHandleId(hData));
     return TRUE;
 }

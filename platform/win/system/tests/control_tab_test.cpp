@@ -499,4 +499,25 @@ TEST_F(TabControlTest, DialogTemplatesMakeTabControls)
     DestroyWindow(dlg);
 }
 
+TEST_F(TabControlTest, SetImageListKeepsTheNewListAndAnswersTheOneBefore)
+{
+    HWND tab = make(0);
+    ASSERT_TRUE(tab);
+    insert(tab, 0, "One");
+    HIMAGELIST first = ImageList_Create(16, 16, ILC_COLOR24, 1, 1);
+    HIMAGELIST second = ImageList_Create(16, 16, ILC_COLOR24, 1, 1);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(SendMessage(tab, TCM_GETIMAGELIST, 0, 0), 0);
+    EXPECT_EQ(SendMessage(tab, TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(first)), 0);
+    EXPECT_EQ(
+        SendMessage(tab, TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(second)), reinterpret_cast<LRESULT>(first));
+    EXPECT_EQ(SendMessage(tab, TCM_GETIMAGELIST, 0, 0), reinterpret_cast<LRESULT>(second));
+    UpdateWindow(tab);
+    EXPECT_EQ(SendMessage(tab, TCM_SETIMAGELIST, 0, 0), reinterpret_cast<LRESULT>(second));
+    EXPECT_EQ(SendMessage(tab, TCM_GETIMAGELIST, 0, 0), 0);
+    DestroyWindow(tab);
+    ImageList_Destroy(first);
+    ImageList_Destroy(second);
+}
+
 } // namespace tab_test

@@ -640,4 +640,25 @@ TEST_F(TreeViewTest, WorksInADialogTemplate)
     DestroyWindow(dialog);
 }
 
+TEST_F(TreeViewTest, SetImageListKeepsTheNewListAndAnswersTheOneBefore)
+{
+    HWND tree = make(0);
+    ASSERT_TRUE(tree);
+    add(tree, TVI_ROOT, TVI_LAST, "One");
+    HIMAGELIST first = ImageList_Create(16, 16, ILC_COLOR24, 1, 1);
+    HIMAGELIST second = ImageList_Create(16, 16, ILC_COLOR24, 1, 1);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(SendMessage(tree, TVM_GETIMAGELIST, 0, 0), 0);
+    EXPECT_EQ(SendMessage(tree, TVM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(first)), 0);
+    EXPECT_EQ(
+        SendMessage(tree, TVM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(second)), reinterpret_cast<LRESULT>(first));
+    EXPECT_EQ(SendMessage(tree, TVM_GETIMAGELIST, 0, 0), reinterpret_cast<LRESULT>(second));
+    UpdateWindow(tree);
+    EXPECT_EQ(SendMessage(tree, TVM_SETIMAGELIST, 0, 0), reinterpret_cast<LRESULT>(second));
+    EXPECT_EQ(SendMessage(tree, TVM_GETIMAGELIST, 0, 0), 0);
+    DestroyWindow(tree);
+    ImageList_Destroy(first);
+    ImageList_Destroy(second);
+}
+
 } // namespace treeview_test

@@ -225,6 +225,41 @@ TEST_F(DdeAcrossProcesses, AnAdviseLinkDeliversWhatTheServerPosts)
     DdeDisconnect(conv);
 }
 
+TEST_F(DdeAcrossProcesses, AnAdviseLinkStartedTwiceIsOneLinkAndEndsOnce)
+{
+    HCONV conv = connectPeer();
+    ASSERT_NE(conv, nullptr);
+    HSZ adv = DdeCreateStringHandle(g_client, "adv", CP_WINANSI);
+    auto advise = [&](UINT type) {
+        return DdeClientTransaction(nullptr, 0, conv, adv, CF_TEXT, type | XTYPF_ACKREQ, 5000, nullptr) != nullptr;
+    };
+    ASSERT_TRUE(advise(XTYP_ADVSTART));
+    EXPECT_EQ(m_peer.readLine(), "advise on");
+    ASSERT_TRUE(advise(XTYP_ADVSTART));
+    EXPECT_EQ(m_peer.readLine(), "advise on");
+    DWORD status = 0;
+    poke(conv, "fire", "", &status);
+    EXPECT_EQ(m_peer.readLine(), "poke fire ");
+    EXPECT_TRUE(pumpUntil([] { return !g_seen.advised.empty(); }));
+    pumpUntil([] { return false; }, 100);
+    EXPECT_EQ(g_seen.advised, std::vector<std::string> {"tick"});
+
+    EXPECT_TRUE(advise(XTYP_ADVSTOP));
+    EXPECT_EQ(m_peer.readLine(), "advise off");
+    // The link is gone: stopping it again is refused, and no data follows.
+    EXPECT_FALSE(advise(XTYP_ADVSTOP));
+    HSZ never = DdeCreateStringHandle(g_client, "never", CP_WINANSI);
+    EXPECT_EQ(DdeClientTransaction(nullptr, 0, conv, never, CF_TEXT, XTYP_ADVSTOP, 5000, nullptr), nullptr);
+    DdeFreeStringHandle(g_client, never);
+    g_seen.advised.clear();
+    poke(conv, "fire", "", &status);
+    EXPECT_EQ(m_peer.readLine(), "poke fire ");
+    pumpUntil([] { return false; }, 100);
+    EXPECT_TRUE(g_seen.advised.empty());
+    DdeFreeStringHandle(g_client, adv);
+    DdeDisconnect(conv);
+}
+
 TEST_F(DdeAcrossProcesses, TheClientHearsWhenTheServerEndsOrDies)
 {
     HCONV first = connectPeer();

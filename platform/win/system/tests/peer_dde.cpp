@@ -13,7 +13,7 @@
 // a 3 s pause in which it answers nothing.  A poke prints "poke <item>
 // <text>" and is acknowledged, except item "refuse"; a poke "fire" also
 // sends the data "tick" to every advise link on "adv".  It prints
-// "connected", "disconnected" and "advise on" as they happen.
+// "connected", "disconnected", "advise on" and "advise off" as they happen.
 #include "vtsys/winbase.h"
 #include "vtsys/winuser.h"
 
@@ -59,6 +59,9 @@ HDDEDATA CALLBACK serverCallback(UINT type, UINT format, HCONV, HSZ hsz1, HSZ hs
     case XTYP_ADVSTART:
         say("advise on");
         return reinterpret_cast<HDDEDATA>(static_cast<uintptr_t>(textOf(hsz2) == "adv"));
+    case XTYP_ADVSTOP:
+        say("advise off");
+        return nullptr;
     case XTYP_ADVREQ:
         return DdeCreateDataHandle(
             g_instance, reinterpret_cast<LPBYTE>(const_cast<char*>("tick")), 5, 0, hsz2, format, 0);

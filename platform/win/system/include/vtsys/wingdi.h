@@ -935,6 +935,52 @@ typedef NEWTEXTMETRICEXA NEWTEXTMETRICEX;
 #ifdef __cplusplus
 /* Name of the printer that stands for "PDF file in the print folder". */
 #define VTSYS_PDF_PRINTER_NAME "Vistrel PDF"
+
+/* A memory context with a top-down 32-bit DIB section of width x height
+ * selected into it, for drawing off screen and reading the pixels back:
+ * bits() are the rows of `width` values 0x00RRGGBB (call GdiFlush before
+ * reading them).  dc() is null when either could not be made; both are
+ * released when it goes. */
+class VtsysMemoryPicture {
+public:
+    VtsysMemoryPicture(int width, int height)
+        : m_dc(CreateCompatibleDC(nullptr))
+    {
+        if (!m_dc)
+            return;
+        const BITMAPINFO bi = vtsysTopDown32(width, height);
+        void* bits = nullptr;
+        m_bitmap = CreateDIBSection(m_dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        if (!m_bitmap || !bits) {
+            if (m_bitmap)
+                DeleteObject(m_bitmap);
+            DeleteDC(m_dc);
+            m_bitmap = nullptr;
+            m_dc = nullptr;
+            return;
+        }
+        m_old = SelectObject(m_dc, m_bitmap);
+        m_bits = static_cast<const DWORD*>(bits);
+    }
+    ~VtsysMemoryPicture()
+    {
+        if (!m_dc)
+            return;
+        SelectObject(m_dc, m_old);
+        DeleteObject(m_bitmap);
+        DeleteDC(m_dc);
+    }
+    VtsysMemoryPicture(const VtsysMemoryPicture&) = delete;
+    VtsysMemoryPicture& operator=(const VtsysMemoryPicture&) = delete;
+    HDC dc() const { return m_dc; }
+    const DWORD* bits() const { return m_bits; }
+
+private:
+    HDC m_dc = nullptr;
+    HBITMAP m_bitmap = nullptr;
+    HGDIOBJ m_old = nullptr;
+    const DWORD* m_bits = nullptr;
+};
 #endif
 
 #endif /* VTSYS_WINGDI_H */
