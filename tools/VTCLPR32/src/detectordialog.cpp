@@ -10,6 +10,7 @@
 #include "pixelview.h"
 #include "window.h"
 
+#include "kspfx/buttonedge.h"
 #include "kspfx/dialogowner.h"
 #include "kspfx/host.h"
 #include "vtutil/resources.h"
@@ -340,19 +341,7 @@ void drawColourButton(const DRAWITEMSTRUCT& item, COLORREF colour)
 {
     const RECT& r = item.rcItem;
     HDC dc = item.hDC;
-    HPEN light = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT));
-    HPEN shadow = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
-    const bool pressed = (item.itemState & ODS_SELECTED) != 0;
-    HGDIOBJ before = SelectObject(dc, pressed ? shadow : light);
-    MoveToEx(dc, r.left, r.bottom - 1, nullptr);
-    LineTo(dc, r.left, r.top);
-    LineTo(dc, r.right - 1, r.top);
-    SelectObject(dc, pressed ? light : shadow);
-    LineTo(dc, r.right - 1, r.bottom - 1);
-    LineTo(dc, r.left, r.bottom - 1);
-    SelectObject(dc, before);
-    DeleteObject(light);
-    DeleteObject(shadow);
+    pfx::DrawButtonEdge(dc, r, (item.itemState & ODS_SELECTED) != 0);
     RECT inside {r.left + 2, r.top + 2, r.right - 2, r.bottom - 2};
     HBRUSH fill = CreateSolidBrush(colour);
     FillRect(dc, &inside, fill);
