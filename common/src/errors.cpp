@@ -47,13 +47,18 @@ VT_EXPORT void ShowCorErrorMessage(HWND owner, LPCSTR caption, int code)
         ShowPxfErrorMessage(owner, caption, "", code + 500);
         return;
     }
+    MessageBox(owner, vtutil::CorErrorText(code).c_str(), caption, MB_OK);
+}
+
+VT_EXPORT std::string vtutil::CorErrorText(int code)
+{
     std::string text = loadText(static_cast<UINT>(IDS_COR_ERROR_BASE + code));
     if (text.empty()) {
         char number[16];
         std::snprintf(number, sizeof number, " %d", code);
         text = loadText(IDS_UNKNOWN_ERROR) + number;
     }
-    MessageBox(owner, text.c_str(), caption, MB_OK);
+    return text;
 }
 
 VT_EXPORT void ShowPxfErrorMessage(HWND owner, LPCSTR caption, LPCSTR context, int code)

@@ -56,7 +56,13 @@ VT_EXPORT HCURSOR SetCursorToWait(void);
 VT_EXPORT HCURSOR SetCursorToNormal(HCURSOR cursor);
 
 #ifdef __cplusplus
+#include <string>
+
 namespace vtutil {
+/* The text ShowCorErrorMessage shows for image core code `code` (-501 to
+   -999), the unknown-error text with the number for a code without one. */
+VT_EXPORT std::string CorErrorText(int code);
+
 /* The wait cursor for as long as the object lives; the cursor before it
    comes back at the end. */
 class WaitCursor {

@@ -11,8 +11,10 @@
 #include "flt.h"
 #include "kspfx/host.h"
 #include "macroargs.h"
+#include "tool.h"
 
 #include "vtproto/apprequest.h"
+#include "vtutil/errors.h"
 
 #include <vtsys/winbase.h>
 #include <vtsys/winuser.h>
@@ -81,7 +83,38 @@ bool waitInSheet(
 }
 
 // The common routine of every filter command.
-LONG runFilterCommand(const MacroCall& c, Filler fill)
+// Why command `name` ended with `result`, on the error output: a macro reads
+// only the number.
+LONG sayFailure(const char* name, LONG result)
+{
+    const char* why = nullptr;
+    switch (result) {
+    case kNoImage:
+        why = "no image window is open";
+        break;
+    case kBadArgument:
+        why = "an argument is out of range";
+        break;
+    case kNotApplied:
+        why = "the filter was not applied";
+        break;
+    case -5:
+        why = "the filtered image could not be shown";
+        break;
+    case -8:
+        why = "the area of the frame could not be opened";
+        break;
+    default:
+        break;
+    }
+    if (why)
+        return pfx::SayRefusal(name, result, why);
+    if (result <= -501 && result > COR_CANCELLED_CODE)
+        return pfx::SayRefusal(name, result, vtutil::CorErrorText(static_cast<int>(result)));
+    return result;
+}
+
+LONG runFilterCommand(const MacroCall& c, Filler fill, const char* name)
 {
     HWND app = c.mainWindow;
     FilterToolState* s = GetOrCreateFilterState(app);
@@ -103,15 +136,16 @@ LONG runFilterCommand(const MacroCall& c, Filler fill)
     };
 
     if (const LONG refused = fill(c, working, *s); refused != 0)
-        return finish(refused);
+        return finish(refused); // said by the argument check
     if (image < 0) {
         // The command's values stay the current ones.
         s->current = working;
         if (!s->sheetOpened)
             ReleaseFilterState(app);
-        return kNoImage;
+        return sayFailure(name, kNoImage);
     }
     s->lastResult = kNotApplied;
+    const unsigned saidBefore = Tool().saidOnErrorOutput;
     if (templateMode) {
         if (waitInSheet(app, *s, working, saved, callerProgress(c))) {
             s = FindFilterState(app);
@@ -126,7 +160,7 @@ LONG runFilterCommand(const MacroCall& c, Filler fill)
     const LONG result = s ? s->lastResult : kNotApplied;
     finish(result);
     if (result != 0)
-        return result;
+        return Tool().saidOnErrorOutput == saidBefore ? sayFailure(name, result) : result;
     const LRESULT doc = pfx::Request(app, REQ_WINDOW_DOC_ID, 0);
     return doc < 0 ? 0 : static_cast<LONG>(doc & 0xFFFF);
 }
@@ -258,7 +292,7 @@ using namespace flt;
 #define FLT_FILTER_COMMAND(Command, setup)                                                                             \
     LONG vtflt32::serve##Command(const MacroCall& c)                                                                   \
     {                                                                                                                  \
-        return runFilterCommand(c, setup);                                                                             \
+        return runFilterCommand(c, setup, #Command);                                                                   \
     }
 
 FLT_FILTER_COMMAND(VtFltClose, shapePasses<kClose>)

@@ -230,6 +230,7 @@ TEST_F(FilterMacroCommands, everyCommandWithGoodTooSmallAndWrongArguments)
         SCOPED_TRACE("no image");
         const std::vector<std::string> lines = caseLines(o.out, "no image", cases[0].name);
         EXPECT_EQ(lines, (std::vector<std::string> {"r -6", "r -6", "r -6"})) << o.out;
+        EXPECT_NE(o.err.find("VtFltMedian: no image window is open (-6)"), std::string::npos) << o.err;
     }
     const std::vector<int> made = madeSamples();
     const std::vector<int> median = oracle("nd.median_filter(a, size=3)");
@@ -242,6 +243,9 @@ TEST_F(FilterMacroCommands, everyCommandWithGoodTooSmallAndWrongArguments)
         ASSERT_FALSE(lines.empty()) << o.out << o.err;
         if (c.result == "negative") {
             ASSERT_EQ(lines[0].rfind("r -", 0), 0u) << lines[0];
+            // Headless, the reason is said on the error output.
+            const std::string command = c.statement.substr(0, c.statement.find('('));
+            EXPECT_NE(o.err.find(command + ": "), std::string::npos) << o.err;
         } else {
             EXPECT_EQ(lines[0], "r " + c.result);
         }
