@@ -186,6 +186,44 @@ UINT CIconMenu::itemFlags(UINT flags, UINT_PTR command, bool insert) const
     return flags | MF_OWNERDRAW;
 }
 
+std::unique_ptr<CIconMenuItem> CIconMenu::newRecord(const char* text, UINT flags, UINT_PTR command)
+{
+    auto record = std::make_unique<CIconMenuItem>();
+    record->text = text ? text : "";
+    record->flags = flags;
+    record->command = command;
+    return record;
+}
+
+bool CIconMenu::appendRecord(std::unique_ptr<CIconMenuItem> record)
+{
+    const UINT flags = record->flags;
+    const UINT_PTR command = record->command;
+    if (!AppendMenu(m_menu, flags, command, reinterpret_cast<LPCSTR>(record.get())))
+        return false;
+    m_items.push_back(std::move(record));
+    registerPopup(flags, command);
+    return true;
+}
+
+bool CIconMenu::insertRecord(UINT position, std::unique_ptr<CIconMenuItem> record)
+{
+    const UINT flags = record->flags;
+    const UINT_PTR command = record->command;
+    if (!InsertMenu(m_menu, position, flags, command, reinterpret_cast<LPCSTR>(record.get())))
+        return false;
+    size_t at = position == UINT(-1) ? m_items.size() : position;
+    if ((flags & MF_POPUP) && m_loadedFromResource) {
+        const int offset = GetTopLevelOffset();
+        if (int(position) >= offset)
+            at = position - UINT(offset);
+    }
+    at = std::min(at, m_items.size());
+    m_items.insert(m_items.begin() + std::ptrdiff_t(at), std::move(record));
+    registerPopup(flags, command);
+    return true;
+}
+
 void CIconMenu::registerPopup(UINT flags, UINT_PTR command)
 {
     if (!(flags & MF_POPUP))
@@ -226,17 +264,10 @@ BOOL CIconMenu::AppendIconItem(const char* text, UINT flags, UINT_PTR command, i
 {
     if (!m_menu)
         return FALSE;
-    flags = itemFlags(flags, command, false);
-    auto record = std::make_unique<CIconMenuItem>();
-    record->text = text ? text : "";
-    record->flags = flags;
-    record->command = command;
+    auto record = newRecord(text, itemFlags(flags, command, false), command);
     const bool iconOk = iconFromId(*record, iconId);
-    CIconMenuItem* data = record.get();
-    if (!AppendMenu(m_menu, flags, command, reinterpret_cast<LPCSTR>(data)))
+    if (!appendRecord(std::move(record)))
         return FALSE;
-    m_items.push_back(std::move(record));
-    registerPopup(flags, command);
     if (m_loadedFromResource)
         RestoreTopLevelPopups();
     return iconOk ? TRUE : kAddedWithoutIcon;
@@ -313,16 +344,9 @@ bool CIconMenu::loadTemplate(const uint8_t* data, size_t size, const char* what)
                 levelEnds.back() = true;
             if (menus.size() > kMaxDepth)
                 return refuse("its pop-ups nest too deep");
-            auto* popup = new CIconMenu;
-            popup->m_normalCheckId = m_normalCheckId;
-            popup->m_selectedCheckId = m_selectedCheckId;
-            popup->m_checkImages = m_checkImages;
-            popup->m_checkImagesBorrowed = true;
-            if (!popup->CreatePopupMenu()
-                || !top->AppendIconItem(text.c_str(), passed, reinterpret_cast<UINT_PTR>(popup->m_menu), -1)) {
-                delete popup;
+            CIconMenu* popup = top->appendPopup(text.c_str(), passed);
+            if (!popup)
                 return refuse("a pop-up could not be made");
-            }
             menus.push_back(popup);
             levelEnds.push_back(false);
         } else {

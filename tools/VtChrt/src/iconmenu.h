@@ -265,7 +265,17 @@ private:
     BOOL removeOrDelete(UINT id, UINT flags, bool destroy);
     int removeOrDeleteByText(const std::string& text, int mode, bool destroy);
     UINT itemFlags(UINT flags, UINT_PTR command, bool insert) const;
+    // A new record of an item of the text (empty for none), flags and command.
+    static std::unique_ptr<CIconMenuItem> newRecord(const char* text, UINT flags, UINT_PTR command);
+    // The record's item added to the menu (last, or at `position`, -1 the
+    // end) and the record kept at the matching place of the records, a
+    // pop-up registered; false, nothing kept, when the menu refuses it.
+    bool appendRecord(std::unique_ptr<CIconMenuItem> record);
+    bool insertRecord(UINT position, std::unique_ptr<CIconMenuItem> record);
     void registerPopup(UINT flags, UINT_PTR command);
+    // A new pop-up of this menu's check marks appended with `flags`
+    // (MF_POPUP among them); null, nothing added, when it cannot be made.
+    CIconMenu* appendPopup(const char* text, UINT flags);
     bool iconFromId(CIconMenuItem& record, int iconId);
     bool loadTemplate(const uint8_t* data, size_t size, const char* what);
     COLORREF maskColour() const;
