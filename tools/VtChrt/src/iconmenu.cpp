@@ -472,21 +472,26 @@ BOOL CIconMenu::ModifyIconItem(const char* text, UINT_PTR command, HIMAGELIST li
 {
     if (!m_menu)
         return FALSE;
+    const std::vector<Holder> holders = holdersOf(command);
+    if (!list)
+        return modifyHolders(holders, text, command, nullptr);
+    return modifyHolders(holders, text, command, [&] { return AddSharedMenuIcon(list, index, command); });
+}
+
+std::vector<CIconMenu::Holder> CIconMenu::holdersOf(UINT_PTR command)
+{
     std::vector<CIconMenu*> menus;
     std::vector<int> positions;
     int position = -1;
-    CIconMenu* holder = FindMenuHolding(command, position);
-    while (holder) {
+    for (CIconMenu* holder = FindMenuHolding(command, position); holder;
+         holder = FindNextMenuHolding(command, position, menus, positions)) {
         menus.push_back(holder);
         positions.push_back(position);
-        holder = FindNextMenuHolding(command, position, menus, positions);
     }
     std::vector<Holder> holders;
     for (size_t k = 0; k < menus.size(); ++k)
         holders.push_back({menus[k], positions[k]});
-    if (!list)
-        return modifyHolders(holders, text, command, nullptr);
-    return modifyHolders(holders, text, command, [&] { return AddSharedMenuIcon(list, index, command); });
+    return holders;
 }
 
 void CIconMenu::collectHolders(std::unordered_map<UINT_PTR, std::vector<Holder>>& out)
@@ -514,39 +519,49 @@ void CIconMenu::collectHolders(std::unordered_map<UINT_PTR, std::vector<Holder>>
 BOOL CIconMenu::modifyHolders(const std::vector<Holder>& holders, const char* text, UINT_PTR command,
     const std::function<int()>& sharedIcon, HMENU placeMenu, int placePosition)
 {
-    CIconMenuItem* last = nullptr;
     bool iconOk = true;
-    auto update = [&](CIconMenuItem& r) {
-        if (text)
-            r.text = text;
-        r.iconSource = -1;
-        r.ownImageIndex = -1;
-        if (sharedIcon) {
-            if (r.ownImages) {
-                ImageList_Destroy(r.ownImages);
-                r.ownImages = nullptr;
+    const BOOL done = modifyRecords(
+        holders, command,
+        [&](CIconMenuItem& r) {
+            if (text)
+                r.text = text;
+            r.iconSource = -1;
+            r.ownImageIndex = -1;
+            if (sharedIcon) {
+                if (r.ownImages) {
+                    ImageList_Destroy(r.ownImages);
+                    r.ownImages = nullptr;
+                }
+                r.sharedImageIndex = sharedIcon();
+                iconOk = r.sharedImageIndex >= 0;
             }
-            r.sharedImageIndex = sharedIcon();
-            iconOk = r.sharedImageIndex >= 0;
-        }
-        r.flags = (r.flags & ~MF_BYPOSITION) | MF_OWNERDRAW;
-        r.command = command;
+            r.flags = (r.flags & ~MF_BYPOSITION) | MF_OWNERDRAW;
+            r.command = command;
+        },
+        placeMenu, placePosition);
+    return done && !iconOk ? kAddedWithoutIcon : done;
+}
+
+BOOL CIconMenu::modifyRecords(const std::vector<Holder>& holders, UINT_PTR command,
+    const std::function<void(CIconMenuItem&)>& update, HMENU placeMenu, int placePosition)
+{
+    CIconMenuItem* last = nullptr;
+    auto modify = [&](CIconMenuItem& r) {
+        update(r);
         last = &r;
     };
     if (holders.empty()) {
         m_items.push_back(std::make_unique<CIconMenuItem>());
-        update(*m_items.back());
+        modify(*m_items.back());
     }
     for (const Holder& h : holders)
         if (h.position >= 0 && size_t(h.position) < h.menu->m_items.size())
-            update(*h.menu->m_items[size_t(h.position)]);
+            modify(*h.menu->m_items[size_t(h.position)]);
     if (!last)
         return FALSE;
-    const BOOL done = placeMenu
-        ? ModifyMenu(
-            placeMenu, UINT(placePosition), last->flags | MF_BYPOSITION, command, reinterpret_cast<LPCSTR>(last))
-        : ModifyMenu(m_menu, UINT(command), last->flags, command, reinterpret_cast<LPCSTR>(last));
-    return done && !iconOk ? kAddedWithoutIcon : done;
+    return placeMenu ? ModifyMenu(
+               placeMenu, UINT(placePosition), last->flags | MF_BYPOSITION, command, reinterpret_cast<LPCSTR>(last))
+                     : ModifyMenu(m_menu, UINT(command), last->flags, command, reinterpret_cast<LPCSTR>(last));
 }
 
 void CIconMenu::SetAllSynced(bool value)

@@ -254,6 +254,9 @@ private:
         CIconMenu* menu;
         int position;
     };
+    // The items holding `command`, in the order FindMenuHolding and
+    // FindNextMenuHolding find them.
+    std::vector<Holder> holdersOf(UINT_PTR command);
     void collectHolders(std::unordered_map<UINT_PTR, std::vector<Holder>>& out);
     // Steps 2 and 3 of ModifyIconItem for the items found; `sharedIcon`,
     // when given, answers the items' index in the shared list.  With a
@@ -261,6 +264,12 @@ private:
     // position of it.
     BOOL modifyHolders(const std::vector<Holder>& holders, const char* text, UINT_PTR command,
         const std::function<int()>& sharedIcon, HMENU placeMenu = nullptr, int placePosition = -1);
+    // `update` applied to the record of each holder (to a new record when
+    // none holds the command), then the menu item of the last record
+    // modified: at `placePosition` of `placeMenu` when given, else by
+    // command; FALSE when there was no record to modify.
+    BOOL modifyRecords(const std::vector<Holder>& holders, UINT_PTR command,
+        const std::function<void(CIconMenuItem&)>& update, HMENU placeMenu = nullptr, int placePosition = -1);
     int addIconBitmap(HIMAGELIST list, int iconId, bool variants);
     BOOL removeOrDelete(UINT id, UINT flags, bool destroy);
     int removeOrDeleteByText(const std::string& text, int mode, bool destroy);

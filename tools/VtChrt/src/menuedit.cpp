@@ -118,35 +118,15 @@ BOOL CIconMenu::ModifyIconItem(const char* text, UINT_PTR command, int iconId)
 {
     if (!m_menu)
         return FALSE;
-    std::vector<CIconMenu*> menus;
-    std::vector<int> positions;
-    int position = -1;
-    CIconMenu* holder = FindMenuHolding(command, position);
-    CIconMenuItem* last = nullptr;
     bool iconOk = true;
-    auto update = [&](CIconMenuItem& r) {
+    const BOOL done = modifyRecords(holdersOf(command), command, [&](CIconMenuItem& r) {
         if (text)
             r.text = text;
         r.command = command;
         if (!iconFromId(r, iconId))
             iconOk = false;
         r.flags = (r.flags & ~MF_BYPOSITION) | MF_OWNERDRAW;
-        last = &r;
-    };
-    if (!holder) {
-        m_items.push_back(std::make_unique<CIconMenuItem>());
-        update(*m_items.back());
-    }
-    while (holder) {
-        menus.push_back(holder);
-        positions.push_back(position);
-        if (position >= 0 && size_t(position) < holder->m_items.size())
-            update(*holder->m_items[size_t(position)]);
-        holder = FindNextMenuHolding(command, position, menus, positions);
-    }
-    if (!last)
-        return FALSE;
-    const BOOL done = ModifyMenu(m_menu, UINT(command), last->flags, command, reinterpret_cast<LPCSTR>(last));
+    });
     return done && !iconOk ? kAddedWithoutIcon : done;
 }
 
