@@ -23,7 +23,7 @@ namespace {
 // (REQ_TEXT_BUFFER_SIZE bytes) is its to fill.
 std::string g_answer;
 
-LRESULT CALLBACK mainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK profileMainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == MSG_APP_REQUEST && wParam == REQ_GET_PROFILE_PATH) {
         std::memcpy(reinterpret_cast<char*>(lParam), g_answer.data(),
@@ -38,7 +38,7 @@ protected:
     void SetUp() override
     {
         WNDCLASS wc {};
-        wc.lpfnWndProc = mainProc;
+        wc.lpfnWndProc = profileMainProc;
         wc.lpszClassName = "ProfileTestMain";
         RegisterClass(&wc);
         m_main = CreateWindowEx(
