@@ -7,6 +7,7 @@
 // its length.
 #include "fft.h"
 
+#include "corimg_guards.h"
 #include "corimg_unfilled.h"
 #include "opxfft.h"
 #include "vtbase/safefile.h"
@@ -178,22 +179,6 @@ struct AreaCloser {
     {
         if (area)
             CorImgCloseArea(area);
-    }
-};
-
-// A new image freed unless it is handed out.
-struct NewImage {
-    CORIMG image = -1;
-    ~NewImage()
-    {
-        if (image >= 0)
-            CorImgFree(image);
-    }
-    CORIMG release()
-    {
-        const CORIMG out = image;
-        image = -1;
-        return out;
     }
 };
 
@@ -529,28 +514,25 @@ CORIMG LoadData(HWND app, SpectrumRecord& record, const std::string& path)
     const int64_t dataWidth = DataWidth(h.floatData, h.halfPlane, h.width);
     const int64_t rowBytes = RowBytesOf(h.dataType, dataWidth);
     // Every byte of every frame is read before the images are handed out.
-    NewImage first;
-    first.image = CorImgCreateUnfilled(static_cast<int>(dataWidth), h.height, h.frames, h.dataType);
-    if (first.image < 0)
-        return first.image;
-    NewImage second;
+    corimg::ImageOwner first(CorImgCreateUnfilled(static_cast<int>(dataWidth), h.height, h.frames, h.dataType));
+    if (!first)
+        return first.get();
+    corimg::ImageOwner second;
     if (h.floatData) {
-        second.image = CorImgCreateUnfilled(static_cast<int>(dataWidth), h.height, h.frames, h.dataType);
-        if (second.image < 0) {
-            second.image = -1;
+        second.reset(CorImgCreateUnfilled(static_cast<int>(dataWidth), h.height, h.frames, h.dataType));
+        if (!second)
             return -1;
-        }
     }
-    if (LongOf(first.image, COR_CTL_ROW_BYTES) != rowBytes)
+    if (LongOf(first.get(), COR_CTL_ROW_BYTES) != rowBytes)
         return -1;
     for (int frame = 0; frame < h.frames; ++frame) {
-        if (!ReadFrame(in, first.image, frame, h.height, static_cast<LONG>(rowBytes))
-            || (h.floatData && !ReadFrame(in, second.image, frame, h.height, static_cast<LONG>(rowBytes))))
+        if (!ReadFrame(in, first.get(), frame, h.height, static_cast<LONG>(rowBytes))
+            || (h.floatData && !ReadFrame(in, second.get(), frame, h.height, static_cast<LONG>(rowBytes))))
             return -1;
     }
     if (h.floatData) {
-        CorImgControl(first.image, COR_CTL_SET_INTENSITY_RANGE, 0, 0, h.magnitude);
-        CorImgControl(second.image, COR_CTL_SET_INTENSITY_RANGE, 0, 0, h.phase);
+        CorImgControl(first.get(), COR_CTL_SET_INTENSITY_RANGE, 0, 0, h.magnitude);
+        CorImgControl(second.get(), COR_CTL_SET_INTENSITY_RANGE, 0, 0, h.phase);
     }
 
     record.floatData = h.floatData ? 1 : 0;
