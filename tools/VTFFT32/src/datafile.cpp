@@ -173,15 +173,6 @@ std::string NativePath(const std::string& path)
 
 // ---- Images -----------------------------------------------------------------
 
-struct AreaCloser {
-    CORAREA area;
-    ~AreaCloser()
-    {
-        if (area)
-            CorImgCloseArea(area);
-    }
-};
-
 LONG LongOf(CORIMG image, int code)
 {
     LONG value = -1;
@@ -213,13 +204,13 @@ template<typename Byte> Byte* FrameBytes(CORAREA area, int height, LONG rowBytes
 // opened or the bytes cannot be written.
 bool WriteFrame(vtbase::SafeFile& out, CORIMG image, int frame, int height, LONG rowBytes)
 {
-    AreaCloser area {CorImgOpenFrameArea(image, COR_ACCESS_READ, nullptr, frame)};
-    if (!area.area)
+    const corimg::AreaOwner area(CorImgOpenFrameArea(image, COR_ACCESS_READ, nullptr, frame));
+    if (!area.get())
         return false;
-    if (const auto* bytes = FrameBytes<const char>(area.area, height, rowBytes))
+    if (const auto* bytes = FrameBytes<const char>(area.get(), height, rowBytes))
         return out.write(bytes, static_cast<size_t>(height) * static_cast<size_t>(rowBytes));
     for (int y = 0; y < height; ++y) {
-        const void* row = CorImgGetRowPtr(area.area, y);
+        const void* row = CorImgGetRowPtr(area.get(), y);
         if (!row || !out.write(row, static_cast<size_t>(rowBytes)))
             return false;
     }
@@ -228,13 +219,13 @@ bool WriteFrame(vtbase::SafeFile& out, CORIMG image, int frame, int height, LONG
 
 bool ReadFrame(InputFile& in, CORIMG image, int frame, int height, LONG rowBytes)
 {
-    AreaCloser area {CorImgOpenFrameArea(image, COR_ACCESS_READWRITE, nullptr, frame)};
-    if (!area.area)
+    const corimg::AreaOwner area(CorImgOpenFrameArea(image, COR_ACCESS_READWRITE, nullptr, frame));
+    if (!area.get())
         return false;
-    if (auto* bytes = FrameBytes<char>(area.area, height, rowBytes))
+    if (auto* bytes = FrameBytes<char>(area.get(), height, rowBytes))
         return in.read(bytes, static_cast<int64_t>(height) * rowBytes);
     for (int y = 0; y < height; ++y) {
-        void* row = CorImgGetRowPtr(area.area, y);
+        void* row = CorImgGetRowPtr(area.get(), y);
         if (!row || !in.read(row, rowBytes))
             return false;
     }
