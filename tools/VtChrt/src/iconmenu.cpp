@@ -640,52 +640,50 @@ CIconMenu* CIconMenu::FindMenuHolding(UINT_PTR command, int& position)
     return FindNextMenuHolding(command, position, none, nonePositions);
 }
 
+template<class Answer, class AtItem> Answer* CIconMenu::firstOverItems(AtItem& atItem)
+{
+    if (!m_menu)
+        return nullptr;
+    const int count = GetMenuItemCount(m_menu);
+    for (int i = 0; i < count; ++i) {
+        if (HMENU sub = GetSubMenu(m_menu, i)) {
+            if (CIconMenu* subMenu = FromHandlePermanent(sub))
+                if (Answer* found = subMenu->firstOverItems<Answer>(atItem))
+                    return found;
+            continue;
+        }
+        if (Answer* found = atItem(*this, i))
+            return found;
+    }
+    return nullptr;
+}
+
 CIconMenu* CIconMenu::FindNextMenuHolding(
     UINT_PTR command, int& position, std::vector<CIconMenu*>& menusFound, std::vector<int>& positionsFound)
 {
     position = -1;
-    if (!m_menu)
-        return nullptr;
-    const int count = GetMenuItemCount(m_menu);
-    for (int i = 0; i < count; ++i) {
-        if (HMENU sub = GetSubMenu(m_menu, i)) {
-            if (CIconMenu* subMenu = FromHandlePermanent(sub))
-                if (CIconMenu* found = subMenu->FindNextMenuHolding(command, position, menusFound, positionsFound))
-                    return found;
-            continue;
-        }
-        if (GetMenuItemID(m_menu, i) != command || (GetMenuState(m_menu, UINT(i), MF_BYPOSITION) & MF_SEPARATOR))
-            continue;
-        bool seen = false;
+    auto holding = [&](CIconMenu& menu, int i) -> CIconMenu* {
+        if (GetMenuItemID(menu.m_menu, i) != command
+            || (GetMenuState(menu.m_menu, UINT(i), MF_BYPOSITION) & MF_SEPARATOR))
+            return nullptr;
         for (size_t k = 0; k < menusFound.size(); ++k)
-            if (menusFound[k] == this && positionsFound[k] == i)
-                seen = true;
-        if (seen)
-            continue;
+            if (menusFound[k] == &menu && positionsFound[k] == i)
+                return nullptr;
         position = i;
-        return this;
-    }
-    position = -1;
-    return nullptr;
+        return &menu;
+    };
+    return firstOverItems<CIconMenu>(holding);
 }
 
 CIconMenuItem* CIconMenu::FindItemByText(const std::string& text)
 {
-    if (!m_menu)
-        return nullptr;
-    const int count = GetMenuItemCount(m_menu);
-    for (int i = 0; i < count; ++i) {
-        if (HMENU sub = GetSubMenu(m_menu, i)) {
-            if (CIconMenu* subMenu = FromHandlePermanent(sub))
-                if (CIconMenuItem* found = subMenu->FindItemByText(text))
-                    return found;
-            continue;
-        }
-        for (auto& r : m_items)
+    auto named = [&](CIconMenu& menu, int) -> CIconMenuItem* {
+        for (auto& r : menu.m_items)
             if (r->text == text)
                 return r.get();
-    }
-    return nullptr;
+        return nullptr;
+    };
+    return firstOverItems<CIconMenuItem>(named);
 }
 
 int CIconMenu::FindItemIndexByText(const std::string& text) const

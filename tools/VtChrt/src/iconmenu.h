@@ -254,6 +254,9 @@ private:
         CIconMenu* menu;
         int position;
     };
+    // The first answer (not null) of `atItem(menu, position)` for the items
+    // of this menu and, in their places, of its pop-ups, depth first.
+    template<class Answer, class AtItem> Answer* firstOverItems(AtItem& atItem);
     // The items holding `command`, in the order FindMenuHolding and
     // FindNextMenuHolding find them.
     std::vector<Holder> holdersOf(UINT_PTR command);
