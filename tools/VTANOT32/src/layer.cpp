@@ -73,6 +73,17 @@ const ShapeKeys* shapeKeys(size_t& count)
     return keys;
 }
 
+// `visit` called with the keys and the default object of each shape class
+// the overlay has one of.
+template<class Visit> void eachShapeDefault(CkGraphOverlay& overlay, Visit visit)
+{
+    size_t count = 0;
+    const ShapeKeys* shapes = shapeKeys(count);
+    for (size_t i = 0; i < count; ++i)
+        if (CkGraphObj* obj = overlay.GetDefaultObj(shapes[i].cls, 0))
+            visit(shapes[i], *obj);
+}
+
 constexpr COLORREF kDefaultPen = 0xFFFF;
 constexpr COLORREF kDefaultBrush = 0xFF00;
 constexpr int kStyleUseAsDefault = 8;
@@ -233,28 +244,22 @@ void LoadDefaults(CAnnotTask& task, CkGraphOverlay* overlay)
         base->SetRectStyle(s.GetInt("RectStyle", 0));
         base->SetBrushColor(static_cast<COLORREF>(s.GetInt("BrushColor", kDefaultBrush)));
     }
-    size_t count = 0;
-    const ShapeKeys* shapes = shapeKeys(count);
-    for (size_t i = 0; i < count; ++i) {
-        const ShapeKeys& k = shapes[i];
-        CkGraphObj* obj = overlay->GetDefaultObj(k.cls, 0);
-        if (!obj)
-            continue;
-        obj->SetPenColor(static_cast<COLORREF>(s.GetInt(key(k.prefix, "PenColor").c_str(), kDefaultPen)));
-        obj->SetPenWidth(s.GetInt(key(k.prefix, "PenWidth").c_str(), 1));
-        obj->SetPenStyle(s.GetInt(key(k.prefix, "PenStyle").c_str(), 0));
-        obj->SetRectStyle(s.GetInt(key(k.prefix, "RectStyle").c_str(), 0));
-        obj->SetBrushColor(static_cast<COLORREF>(s.GetInt(key(k.prefix, "BrushColor").c_str(), kDefaultBrush)));
+    eachShapeDefault(*overlay, [&](const ShapeKeys& k, CkGraphObj& obj) {
+        obj.SetPenColor(static_cast<COLORREF>(s.GetInt(key(k.prefix, "PenColor").c_str(), kDefaultPen)));
+        obj.SetPenWidth(s.GetInt(key(k.prefix, "PenWidth").c_str(), 1));
+        obj.SetPenStyle(s.GetInt(key(k.prefix, "PenStyle").c_str(), 0));
+        obj.SetRectStyle(s.GetInt(key(k.prefix, "RectStyle").c_str(), 0));
+        obj.SetBrushColor(static_cast<COLORREF>(s.GetInt(key(k.prefix, "BrushColor").c_str(), kDefaultBrush)));
         if (k.endings) {
-            obj->SetLineEnding(0, s.GetInt(key(k.prefix, "LineEndingStart").c_str(), 0));
-            obj->SetLineEnding(1, s.GetInt(key(k.prefix, "LineEndingEnd").c_str(), 0));
+            obj.SetLineEnding(0, s.GetInt(key(k.prefix, "LineEndingStart").c_str(), 0));
+            obj.SetLineEnding(1, s.GetInt(key(k.prefix, "LineEndingEnd").c_str(), 0));
         }
-        obj->SetZoomFlag(s.GetInt(key(k.prefix, "ZoomFlag").c_str(), 1) != 0);
+        obj.SetZoomFlag(s.GetInt(key(k.prefix, "ZoomFlag").c_str(), 1) != 0);
         if (s.GetInt(key(k.prefix, "UseAsDefault").c_str(), 0) != 0)
-            obj->ModifyStyle(0, kStyleUseAsDefault);
+            obj.ModifyStyle(0, kStyleUseAsDefault);
         else
-            obj->ModifyStyle(kStyleUseAsDefault, 0);
-    }
+            obj.ModifyStyle(kStyleUseAsDefault, 0);
+    });
     auto* textObj = static_cast<CkGraphObjText*>(overlay->GetDefaultObj(RUNTIME_CLASS(CkGraphObjText), 0));
     if (!textObj)
         return;
@@ -307,25 +312,19 @@ void SaveDefaults(CAnnotTask& task)
         s.SetInt("RectStyle", base->GetRectStyle());
         s.SetInt("BrushColor", static_cast<int>(base->GetBrushColor()));
     }
-    size_t count = 0;
-    const ShapeKeys* shapes = shapeKeys(count);
-    for (size_t i = 0; i < count; ++i) {
-        const ShapeKeys& k = shapes[i];
-        CkGraphObj* obj = overlay->GetDefaultObj(k.cls, 0);
-        if (!obj)
-            continue;
-        s.SetInt(key(k.prefix, "PenColor").c_str(), static_cast<int>(obj->GetPenColor()));
-        s.SetInt(key(k.prefix, "PenWidth").c_str(), obj->GetPenWidth());
-        s.SetInt(key(k.prefix, "PenStyle").c_str(), obj->GetPenStyle());
-        s.SetInt(key(k.prefix, "RectStyle").c_str(), obj->GetRectStyle());
-        s.SetInt(key(k.prefix, "BrushColor").c_str(), static_cast<int>(obj->GetBrushColor()));
+    eachShapeDefault(*overlay, [&](const ShapeKeys& k, CkGraphObj& obj) {
+        s.SetInt(key(k.prefix, "PenColor").c_str(), static_cast<int>(obj.GetPenColor()));
+        s.SetInt(key(k.prefix, "PenWidth").c_str(), obj.GetPenWidth());
+        s.SetInt(key(k.prefix, "PenStyle").c_str(), obj.GetPenStyle());
+        s.SetInt(key(k.prefix, "RectStyle").c_str(), obj.GetRectStyle());
+        s.SetInt(key(k.prefix, "BrushColor").c_str(), static_cast<int>(obj.GetBrushColor()));
         if (k.endings) {
-            s.SetInt(key(k.prefix, "LineEndingStart").c_str(), obj->GetLineEnding(0));
-            s.SetInt(key(k.prefix, "LineEndingEnd").c_str(), obj->GetLineEnding(1));
+            s.SetInt(key(k.prefix, "LineEndingStart").c_str(), obj.GetLineEnding(0));
+            s.SetInt(key(k.prefix, "LineEndingEnd").c_str(), obj.GetLineEnding(1));
         }
-        s.SetInt(key(k.prefix, "ZoomFlag").c_str(), obj->GetZoomFlag() ? 1 : 0);
-        s.SetInt(key(k.prefix, "UseAsDefault").c_str(), obj->IsStyle(kStyleUseAsDefault) ? 1 : 0);
-    }
+        s.SetInt(key(k.prefix, "ZoomFlag").c_str(), obj.GetZoomFlag() ? 1 : 0);
+        s.SetInt(key(k.prefix, "UseAsDefault").c_str(), obj.IsStyle(kStyleUseAsDefault) ? 1 : 0);
+    });
     auto* textObj = static_cast<CkGraphObjText*>(overlay->GetDefaultObj(RUNTIME_CLASS(CkGraphObjText), 0));
     if (!textObj)
         return;

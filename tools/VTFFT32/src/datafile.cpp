@@ -7,6 +7,7 @@
 // its length.
 #include "fft.h"
 
+#include "corimg_guards.h"
 #include "corimg_unfilled.h"
 #include "opxfft.h"
 #include "vtbase/safefile.h"
@@ -172,31 +173,6 @@ std::string NativePath(const std::string& path)
 
 // ---- Images -----------------------------------------------------------------
 
-struct AreaCloser {
-    CORAREA area;
-    ~AreaCloser()
-    {
-        if (area)
-            CorImgCloseArea(area);
-    }
-};
-
-// A new image freed unless it is handed out.
-struct NewImage {
-    CORIMG image = -1;
-    ~NewImage()
-    {
-        if (image >= 0)
-            CorImgFree(image);
-    }
-    CORIMG release()
-    {
-        const CORIMG out = image;
-        image = -1;
-        return out;
-    }
-};
-
 LONG LongOf(CORIMG image, int code)
 {
     LONG value = -1;
@@ -228,13 +204,13 @@ template<typename Byte> Byte* FrameBytes(CORAREA area, int height, LONG rowBytes
 // opened or the bytes cannot be written.
 bool WriteFrame(vtbase::SafeFile& out, CORIMG image, int frame, int height, LONG rowBytes)
 {
-    AreaCloser area {CorImgOpenFrameArea(image, COR_ACCESS_READ, nullptr, frame)};
-    if (!area.area)
+    const corimg::AreaOwner area(CorImgOpenFrameArea(image, COR_ACCESS_READ, nullptr, frame));
+    if (!area.get())
         return false;
-    if (const auto* bytes = FrameBytes<const char>(area.area, height, rowBytes))
+    if (const auto* bytes = FrameBytes<const char>(area.get(), height, rowBytes))
         return out.write(bytes, static_cast<size_t>(height) * static_cast<size_t>(rowBytes));
     for (int y = 0; y < height; ++y) {
-        const void* row = CorImgGetRowPtr(area.area, y);
+        const void* row = CorImgGetRowPtr(area.get(), y);
         if (!row || !out.write(row, static_cast<size_t>(rowBytes)))
             return false;
     }
@@ -243,13 +219,13 @@ bool WriteFrame(vtbase::SafeFile& out, CORIMG image, int frame, int height, LONG
 
 bool ReadFrame(InputFile& in, CORIMG image, int frame, int height, LONG rowBytes)
 {
-    AreaCloser area {CorImgOpenFrameArea(image, COR_ACCESS_READWRITE, nullptr, frame)};
-    if (!area.area)
+    const corimg::AreaOwner area(CorImgOpenFrameArea(image, COR_ACCESS_READWRITE, nullptr, frame));
+    if (!area.get())
         return false;
-    if (auto* bytes = FrameBytes<char>(area.area, height, rowBytes))
+    if (auto* bytes = FrameBytes<char>(area.get(), height, rowBytes))
         return in.read(bytes, static_cast<int64_t>(height) * rowBytes);
     for (int y = 0; y < height; ++y) {
-        void* row = CorImgGetRowPtr(area.area, y);
+        void* row = CorImgGetRowPtr(area.get(), y);
         if (!row || !in.read(row, rowBytes))
             return false;
     }
@@ -529,28 +505,25 @@ CORIMG LoadData(HWND app, SpectrumRecord& record, const std::string& path)
     const int64_t dataWidth = DataWidth(h.floatData, h.halfPlane, h.width);
     const int64_t rowBytes = RowBytesOf(h.dataType, dataWidth);
     // Every byte of every frame is read before the images are handed out.
-    NewImage first;
-    first.image = CorImgCreateUnfilled(static_cast<int>(dataWidth), h.height, h.frames, h.dataType);
-    if (first.image < 0)
-        return first.image;
-    NewImage second;
+    corimg::ImageOwner first(CorImgCreateUnfilled(static_cast<int>(dataWidth), h.height, h.frames, h.dataType));
+    if (!first)
+        return first.get();
+    corimg::ImageOwner second;
     if (h.floatData) {
-        second.image = CorImgCreateUnfilled(static_cast<int>(dataWidth), h.height, h.frames, h.dataType);
-        if (second.image < 0) {
-            second.image = -1;
+        second.reset(CorImgCreateUnfilled(static_cast<int>(dataWidth), h.height, h.frames, h.dataType));
+        if (!second)
             return -1;
-        }
     }
-    if (LongOf(first.image, COR_CTL_ROW_BYTES) != rowBytes)
+    if (LongOf(first.get(), COR_CTL_ROW_BYTES) != rowBytes)
         return -1;
     for (int frame = 0; frame < h.frames; ++frame) {
-        if (!ReadFrame(in, first.image, frame, h.height, static_cast<LONG>(rowBytes))
-            || (h.floatData && !ReadFrame(in, second.image, frame, h.height, static_cast<LONG>(rowBytes))))
+        if (!ReadFrame(in, first.get(), frame, h.height, static_cast<LONG>(rowBytes))
+            || (h.floatData && !ReadFrame(in, second.get(), frame, h.height, static_cast<LONG>(rowBytes))))
             return -1;
     }
     if (h.floatData) {
-        CorImgControl(first.image, COR_CTL_SET_INTENSITY_RANGE, 0, 0, h.magnitude);
-        CorImgControl(second.image, COR_CTL_SET_INTENSITY_RANGE, 0, 0, h.phase);
+        CorImgControl(first.get(), COR_CTL_SET_INTENSITY_RANGE, 0, 0, h.magnitude);
+        CorImgControl(second.get(), COR_CTL_SET_INTENSITY_RANGE, 0, 0, h.phase);
     }
 
     record.floatData = h.floatData ? 1 : 0;

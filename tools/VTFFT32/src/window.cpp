@@ -17,6 +17,7 @@
 #include "vtutil/basicstr.h"
 #include "vtutil/files.h"
 #include "vtutil/placement.h"
+#include "vtutil/resources.h"
 
 #include <vtsys/winbase.h>
 #include <vtsys/winctrl.h>
@@ -78,12 +79,9 @@ constexpr int kFrameKindRect = 2;
 constexpr int kFrameKindCentred = 9;
 constexpr int kFrameKindOther = 10;
 
-constexpr DWORD kButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kRadio = WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON;
-constexpr DWORD kCheck = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
-constexpr DWORD kLabel = WS_VISIBLE | SS_LEFT;
-constexpr DWORD kFrame = WS_VISIBLE | BS_GROUPBOX;
-constexpr DWORD kModeless = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+using namespace vtutil::styles;
+// Made hidden: the tool shows the window itself.
+constexpr DWORD kHiddenModeless = WS_POPUP | WS_CAPTION | WS_SYSMENU;
 
 // The readout group (406) lies right of everything else: collapsing the
 // window cuts it off at the group's left edge.
@@ -113,7 +111,7 @@ const VtDlgItem kItems[] = {
     {kReadoutGroup, "BUTTON", "ﾌｨﾙﾀの周期 (ﾋﾟｸｾﾙ)", kFrame, 0, 136, 4, 124, 140},
 };
 
-const VtDlgTemplate kTemplate = {"DLG_FFT", 0, "高速ﾌｰﾘｴ変換", kModeless, 40, 40, 266, 150, kItems,
+const VtDlgTemplate kTemplate = {"DLG_FFT", 0, "高速ﾌｰﾘｴ変換", kHiddenModeless, 40, 40, 266, 150, kItems,
     static_cast<int>(std::size(kItems)), "MS Sans Serif", 8};
 
 struct TemplateRegistrar {

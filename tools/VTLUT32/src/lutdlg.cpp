@@ -14,6 +14,7 @@
 #include "lutfile.h"
 
 #include "kspfx/dialogitems.h"
+#include "kspfx/edge.h"
 #include "kspfx/host.h"
 #include "kspfx/kspfx.h"
 #include "ksslider.h"
@@ -305,18 +306,7 @@ void drawChannelButton(const DialogData& data, const DRAWITEMSTRUCT& item)
         DeleteObject(b);
     }
     // The edge: light above and left when raised, dark when pressed.
-    HPEN light = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
-    HPEN dark = CreatePen(PS_SOLID, 1, RGB(64, 64, 64));
-    HGDIOBJ old = SelectObject(dc, pressed ? dark : light);
-    MoveToEx(dc, r.left, r.bottom - 1, nullptr);
-    LineTo(dc, r.left, r.top);
-    LineTo(dc, r.right - 1, r.top);
-    SelectObject(dc, pressed ? light : dark);
-    LineTo(dc, r.right - 1, r.bottom - 1);
-    LineTo(dc, r.left, r.bottom - 1);
-    SelectObject(dc, old);
-    DeleteObject(light);
-    DeleteObject(dark);
+    pfx::DrawButtonEdge(dc, r, pressed, RGB(255, 255, 255), RGB(64, 64, 64));
 }
 
 // ---- Making and ending ----

@@ -11,6 +11,7 @@
 #include "kspfx/export.h"
 #include "kspfx/host.h"
 #include "opxaoi.h"
+#include "opxaoi_guards.h"
 #include "opxhst.h"
 #include "vtproto/appmsg.h"
 #include "vtproto/apprequest.h"
@@ -99,22 +100,15 @@ public:
         if (m_image < 0)
             return;
         pfx::Request(app, REQ_GET_AOI);
-        m_area = OpxAoiOpenArea(m_image, COR_ACCESS_READWRITE, nullptr);
+        m_area.reset(OpxAoiOpenArea(m_image, COR_ACCESS_READWRITE, nullptr));
     }
-    ~ActiveArea()
-    {
-        if (m_area)
-            OpxAoiCloseArea(m_area);
-    }
-    ActiveArea(const ActiveArea&) = delete;
-    ActiveArea& operator=(const ActiveArea&) = delete;
 
     CORIMG image() const { return m_image; }
-    CORAREA area() const { return m_area; }
+    CORAREA area() const { return m_area.get(); }
 
 private:
     CORIMG m_image = -1;
-    CORAREA m_area = nullptr;
+    opxaoi::AreaOwner m_area;
 };
 
 // Equalises the area with an undo step: 0 or the image core's code.

@@ -335,6 +335,134 @@ bool beginDialog(HWND app, HWND dialog)
     return dialogState().image >= 0;
 }
 
+// What a command did to the settings: nothing of the dialog's own
+// controls (Other), taken without a change (Taken), or changed them.
+enum class Command { Other, Taken, Changed };
+
+// A move of the range slider `id`: the end that moved set in `start` or `end`.
+Command takeSlider(HWND dialog, int id, int code, int& start, int& end)
+{
+    const SliderEnd moved = movedEnd(code);
+    if (moved == SliderEnd::None)
+        return Command::Taken;
+    if (moved == SliderEnd::Start)
+        start = clampLevel(sliderValue(dialog, id, KSSM_GETRANGESTART));
+    else
+        end = clampLevel(sliderValue(dialog, id, KSSM_GETRANGEEND));
+    return Command::Changed;
+}
+
+void binaryKeep()
+{
+    if (const uint8_t* had = ImagePseudoTable(dialogState().image))
+        dialogState().keptPseudo = NewPseudoTable(had);
+}
+
+Command binaryCommand(HWND dialog, int id, int code)
+{
+    StretchSettings& s = settings();
+    if (id == kBinRangeSlider)
+        return takeSlider(dialog, id, code, s.startRange, s.endRange);
+    if ((id == kBinStartField || id == kBinEndField) && fieldDone(code)) {
+        (id == kBinStartField ? s.startRange : s.endRange) = clampLevel(KseValue(dialog, id));
+        return Command::Changed;
+    }
+    if ((id == kBinWhiteOnBlack || id == kBinBlackOnWhite) && code == BN_CLICKED) {
+        s.whiteOnBlack = id == kBinWhiteOnBlack ? 1 : 0;
+        return Command::Changed;
+    }
+    return Command::Other;
+}
+
+void stretchKeep()
+{
+    dialogState().keptDisplay.resize(768);
+    if (CorImgControl(dialogState().image, COR_CTL_DISPLAY_MAP, 0, 0, dialogState().keptDisplay.data()) != 0)
+        dialogState().keptDisplay.clear();
+}
+
+Command stretchCommand(HWND dialog, int id, int code)
+{
+    StretchSettings& s = settings();
+    if (id == kStrInputSlider || id == kStrOutputSlider) {
+        const bool input = id == kStrInputSlider;
+        return takeSlider(dialog, id, code, input ? s.inStart : s.outStart, input ? s.inEnd : s.outEnd);
+    }
+    if (id >= kStrInStartField && id <= kStrOutEndField && fieldDone(code)) {
+        int* const fields[] = {&s.inStart, &s.inEnd, &s.outStart, &s.outEnd};
+        *fields[id - kStrInStartField] = clampLevel(KseValue(dialog, id));
+        return Command::Changed;
+    }
+    if (code == BN_CLICKED && (id == kStrClip || id == kStrWrap)) {
+        s.wrap = id == kStrWrap ? 1 : 0;
+        return Command::Changed;
+    }
+    if (code == BN_CLICKED && (id == kStrApplyInput || id == kStrApplyOutput || id == kStrApplyWhole)) {
+        s.applyTo = id == kStrApplyInput ? kStretchInputRange
+            : id == kStrApplyOutput      ? kStretchOutputRange
+                                         : kStretchWholeScale;
+        return Command::Changed;
+    }
+    return Command::Other;
+}
+
+// The parts in which the two dialogs differ.
+struct DialogParts {
+    const char* placement; // the name the dialog's place is kept under
+    void (*keep)();        // what is kept of the image before the preview changes it
+    void (*preview)();
+    void (*fill)(HWND dialog);
+    Command (*command)(HWND dialog, int id, int code);
+    void (*ok)(HWND dialog);
+    void (*cancel)(HWND dialog);
+};
+
+// Either dialog's procedure: after a change of the settings the dialog is
+// filled again and the preview shown.
+INT_PTR dialogMessage(const DialogParts& parts, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        if (!beginDialog(reinterpret_cast<HWND>(lParam), dialog)) {
+            EndDialog(dialog, IDCANCEL);
+            return TRUE;
+        }
+        parts.keep();
+        parts.preview();
+        parts.fill(dialog);
+        RestoreWindowPlacement(dialog, dialogState().app, kBinarizeSection, parts.placement);
+        return TRUE;
+    case WM_COMMAND: {
+        const int id = LOWORD(wParam), code = HIWORD(wParam);
+        if (dialogState().filling)
+            return TRUE;
+        switch (parts.command(dialog, id, code)) {
+        case Command::Changed:
+            parts.fill(dialog);
+            parts.preview();
+            return TRUE;
+        case Command::Taken:
+            return TRUE;
+        case Command::Other:
+            break;
+        }
+        if (id == IDOK) {
+            parts.ok(dialog);
+            return TRUE;
+        }
+        if (id == IDCANCEL) {
+            parts.cancel(dialog);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    case WM_CLOSE:
+        parts.cancel(dialog);
+        return TRUE;
+    }
+    return FALSE;
+}
+
 INT_PTR runDialog(HWND app, const VtDlgTemplate* tmpl, DLGPROC procedure, ProgressCallback progress)
 {
     LoadKSEdit();
@@ -410,137 +538,19 @@ INT_PTR RunStretchDialog(HWND app, ProgressCallback progress)
 
 INT_PTR CALLBACK BinaryDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    StretchSettings& s = settings();
-    switch (message) {
-    case WM_INITDIALOG: {
-        if (!beginDialog(reinterpret_cast<HWND>(lParam), dialog)) {
-            EndDialog(dialog, IDCANCEL);
-            return TRUE;
-        }
-        if (const uint8_t* had = ImagePseudoTable(dialogState().image))
-            dialogState().keptPseudo = NewPseudoTable(had);
-        binaryPreview();
-        binaryFill(dialog);
-        RestoreWindowPlacement(dialog, dialogState().app, kBinarizeSection, kBinaryPlacement);
-        return TRUE;
-    }
-    case WM_COMMAND: {
-        const int id = LOWORD(wParam), code = HIWORD(wParam);
-        if (dialogState().filling)
-            return TRUE;
-        if (id == kBinRangeSlider) {
-            const SliderEnd end = movedEnd(code);
-            if (end == SliderEnd::None)
-                return TRUE;
-            if (end == SliderEnd::Start)
-                s.startRange = clampLevel(sliderValue(dialog, id, KSSM_GETRANGESTART));
-            else
-                s.endRange = clampLevel(sliderValue(dialog, id, KSSM_GETRANGEEND));
-            binaryFill(dialog);
-            binaryPreview();
-            return TRUE;
-        }
-        if ((id == kBinStartField || id == kBinEndField) && fieldDone(code)) {
-            (id == kBinStartField ? s.startRange : s.endRange) = clampLevel(KseValue(dialog, id));
-            binaryFill(dialog);
-            binaryPreview();
-            return TRUE;
-        }
-        if ((id == kBinWhiteOnBlack || id == kBinBlackOnWhite) && code == BN_CLICKED) {
-            s.whiteOnBlack = id == kBinWhiteOnBlack ? 1 : 0;
-            binaryFill(dialog);
-            binaryPreview();
-            return TRUE;
-        }
-        if (id == IDOK) {
-            binaryOk(dialog);
-            return TRUE;
-        }
-        if (id == IDCANCEL) {
-            binaryClose(dialog, IDCANCEL);
-            return TRUE;
-        }
-        return FALSE;
-    }
-    case WM_CLOSE:
-        binaryClose(dialog, IDCANCEL);
-        return TRUE;
-    }
-    return FALSE;
+    static const DialogParts kBinary {kBinaryPlacement, binaryKeep, binaryPreview, binaryFill, binaryCommand, binaryOk,
+        [](HWND d) { binaryClose(d, IDCANCEL); }};
+    return dialogMessage(kBinary, dialog, message, wParam, lParam);
 }
 
 INT_PTR CALLBACK StretchDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    StretchSettings& s = settings();
-    switch (message) {
-    case WM_INITDIALOG: {
-        if (!beginDialog(reinterpret_cast<HWND>(lParam), dialog)) {
-            EndDialog(dialog, IDCANCEL);
-            return TRUE;
-        }
-        dialogState().keptDisplay.resize(768);
-        if (CorImgControl(dialogState().image, COR_CTL_DISPLAY_MAP, 0, 0, dialogState().keptDisplay.data()) != 0)
-            dialogState().keptDisplay.clear();
-        stretchPreview();
-        stretchFill(dialog);
-        RestoreWindowPlacement(dialog, dialogState().app, kBinarizeSection, kStretchPlacement);
-        return TRUE;
-    }
-    case WM_COMMAND: {
-        const int id = LOWORD(wParam), code = HIWORD(wParam);
-        if (dialogState().filling)
-            return TRUE;
-        if (id == kStrInputSlider || id == kStrOutputSlider) {
-            const SliderEnd end = movedEnd(code);
-            if (end == SliderEnd::None)
-                return TRUE;
-            const bool input = id == kStrInputSlider;
-            if (end == SliderEnd::Start)
-                (input ? s.inStart : s.outStart) = clampLevel(sliderValue(dialog, id, KSSM_GETRANGESTART));
-            else
-                (input ? s.inEnd : s.outEnd) = clampLevel(sliderValue(dialog, id, KSSM_GETRANGEEND));
-            stretchFill(dialog);
-            stretchPreview();
-            return TRUE;
-        }
-        if (id >= kStrInStartField && id <= kStrOutEndField && fieldDone(code)) {
-            int* const fields[] = {&s.inStart, &s.inEnd, &s.outStart, &s.outEnd};
-            *fields[id - kStrInStartField] = clampLevel(KseValue(dialog, id));
-            stretchFill(dialog);
-            stretchPreview();
-            return TRUE;
-        }
-        if (code == BN_CLICKED && (id == kStrClip || id == kStrWrap)) {
-            s.wrap = id == kStrWrap ? 1 : 0;
-            stretchFill(dialog);
-            stretchPreview();
-            return TRUE;
-        }
-        if (code == BN_CLICKED && (id == kStrApplyInput || id == kStrApplyOutput || id == kStrApplyWhole)) {
-            s.applyTo = id == kStrApplyInput ? kStretchInputRange
-                : id == kStrApplyOutput      ? kStretchOutputRange
-                                             : kStretchWholeScale;
-            stretchFill(dialog);
-            stretchPreview();
-            return TRUE;
-        }
-        if (id == IDOK) {
-            stretchOk(dialog);
-            return TRUE;
-        }
-        if (id == IDCANCEL) {
+    static const DialogParts kStretch {
+        kStretchPlacement, stretchKeep, stretchPreview, stretchFill, stretchCommand, stretchOk, [](HWND d) {
             stretchRestoreTable();
-            stretchClose(dialog, IDCANCEL);
-            return TRUE;
-        }
-        return FALSE;
-    }
-    case WM_CLOSE:
-        stretchRestoreTable();
-        stretchClose(dialog, IDCANCEL);
-        return TRUE;
-    }
-    return FALSE;
+            stretchClose(d, IDCANCEL);
+        }};
+    return dialogMessage(kStretch, dialog, message, wParam, lParam);
 }
 
 } // namespace vtlut

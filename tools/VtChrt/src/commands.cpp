@@ -111,6 +111,27 @@ DChart2D* chart2D(ChartTask& task, int id, const char* command)
 
 // ---- VtChrt2DSet ----
 
+// The style's number that attribute 18-20, 22-24 or 39 sets.
+int ChartStyleRecord::*styleNumber(int attribute)
+{
+    switch (attribute) {
+    case 18:
+        return &ChartStyleRecord::chartType;
+    case 19:
+        return &ChartStyleRecord::object5Property1;
+    case 20:
+        return &ChartStyleRecord::object5Property2;
+    case 22:
+        return &ChartStyleRecord::view3dProperty1;
+    case 23:
+        return &ChartStyleRecord::view3dProperty2;
+    case 24:
+        return &ChartStyleRecord::view3dProperty3;
+    default:
+        return &ChartStyleRecord::yAxisProperty17;
+    }
+}
+
 LONG setAttribute(ChartTask& task, DChart2D& chart, int attribute, int index, double value)
 {
     static const char* const kCommand = "VtChrt2DSet";
@@ -194,22 +215,13 @@ LONG setAttribute(ChartTask& task, DChart2D& chart, int attribute, int index, do
         range.showLegend = n != 0 ? 1 : 0;
         return kOk;
     case 18:
-        style.chartType = n;
-        return kOk;
     case 19:
-        style.object5Property1 = n;
-        return kOk;
     case 20:
-        style.object5Property2 = n;
-        return kOk;
     case 22:
-        style.view3dProperty1 = n;
-        return kOk;
     case 23:
-        style.view3dProperty2 = n;
-        return kOk;
     case 24:
-        style.view3dProperty3 = n;
+    case 39:
+        style.*styleNumber(attribute) = n;
         return kOk;
     case 25:
         if (index < 0)
@@ -251,9 +263,6 @@ LONG setAttribute(ChartTask& task, DChart2D& chart, int attribute, int index, do
         if (n < 0 || n > 29)
             return pfx::SayRefusal(kCommand, kBadArgument, "the significant digits must lie in 0-29");
         task.SetSignificantDigits(n);
-        return kOk;
-    case 39:
-        style.yAxisProperty17 = n;
         return kOk;
     default:
         return pfx::SayRefusal(kCommand, kBadArgument, "unknown attribute " + std::to_string(attribute));

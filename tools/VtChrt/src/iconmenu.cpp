@@ -186,6 +186,44 @@ UINT CIconMenu::itemFlags(UINT flags, UINT_PTR command, bool insert) const
     return flags | MF_OWNERDRAW;
 }
 
+std::unique_ptr<CIconMenuItem> CIconMenu::newRecord(const char* text, UINT flags, UINT_PTR command)
+{
+    auto record = std::make_unique<CIconMenuItem>();
+    record->text = text ? text : "";
+    record->flags = flags;
+    record->command = command;
+    return record;
+}
+
+bool CIconMenu::appendRecord(std::unique_ptr<CIconMenuItem> record)
+{
+    const UINT flags = record->flags;
+    const UINT_PTR command = record->command;
+    if (!AppendMenu(m_menu, flags, command, reinterpret_cast<LPCSTR>(record.get())))
+        return false;
+    m_items.push_back(std::move(record));
+    registerPopup(flags, command);
+    return true;
+}
+
+bool CIconMenu::insertRecord(UINT position, std::unique_ptr<CIconMenuItem> record)
+{
+    const UINT flags = record->flags;
+    const UINT_PTR command = record->command;
+    if (!InsertMenu(m_menu, position, flags, command, reinterpret_cast<LPCSTR>(record.get())))
+        return false;
+    size_t at = position == UINT(-1) ? m_items.size() : position;
+    if ((flags & MF_POPUP) && m_loadedFromResource) {
+        const int offset = GetTopLevelOffset();
+        if (int(position) >= offset)
+            at = position - UINT(offset);
+    }
+    at = std::min(at, m_items.size());
+    m_items.insert(m_items.begin() + std::ptrdiff_t(at), std::move(record));
+    registerPopup(flags, command);
+    return true;
+}
+
 void CIconMenu::registerPopup(UINT flags, UINT_PTR command)
 {
     if (!(flags & MF_POPUP))
@@ -226,17 +264,10 @@ BOOL CIconMenu::AppendIconItem(const char* text, UINT flags, UINT_PTR command, i
 {
     if (!m_menu)
         return FALSE;
-    flags = itemFlags(flags, command, false);
-    auto record = std::make_unique<CIconMenuItem>();
-    record->text = text ? text : "";
-    record->flags = flags;
-    record->command = command;
+    auto record = newRecord(text, itemFlags(flags, command, false), command);
     const bool iconOk = iconFromId(*record, iconId);
-    CIconMenuItem* data = record.get();
-    if (!AppendMenu(m_menu, flags, command, reinterpret_cast<LPCSTR>(data)))
+    if (!appendRecord(std::move(record)))
         return FALSE;
-    m_items.push_back(std::move(record));
-    registerPopup(flags, command);
     if (m_loadedFromResource)
         RestoreTopLevelPopups();
     return iconOk ? TRUE : kAddedWithoutIcon;
@@ -313,16 +344,9 @@ bool CIconMenu::loadTemplate(const uint8_t* data, size_t size, const char* what)
                 levelEnds.back() = true;
             if (menus.size() > kMaxDepth)
                 return refuse("its pop-ups nest too deep");
-            auto* popup = new CIconMenu;
-            popup->m_normalCheckId = m_normalCheckId;
-            popup->m_selectedCheckId = m_selectedCheckId;
-            popup->m_checkImages = m_checkImages;
-            popup->m_checkImagesBorrowed = true;
-            if (!popup->CreatePopupMenu()
-                || !top->AppendIconItem(text.c_str(), passed, reinterpret_cast<UINT_PTR>(popup->m_menu), -1)) {
-                delete popup;
+            CIconMenu* popup = top->appendPopup(text.c_str(), passed);
+            if (!popup)
                 return refuse("a pop-up could not be made");
-            }
             menus.push_back(popup);
             levelEnds.push_back(false);
         } else {
@@ -448,21 +472,26 @@ BOOL CIconMenu::ModifyIconItem(const char* text, UINT_PTR command, HIMAGELIST li
 {
     if (!m_menu)
         return FALSE;
+    const std::vector<Holder> holders = holdersOf(command);
+    if (!list)
+        return modifyHolders(holders, text, command, nullptr);
+    return modifyHolders(holders, text, command, [&] { return AddSharedMenuIcon(list, index, command); });
+}
+
+std::vector<CIconMenu::Holder> CIconMenu::holdersOf(UINT_PTR command)
+{
     std::vector<CIconMenu*> menus;
     std::vector<int> positions;
     int position = -1;
-    CIconMenu* holder = FindMenuHolding(command, position);
-    while (holder) {
+    for (CIconMenu* holder = FindMenuHolding(command, position); holder;
+         holder = FindNextMenuHolding(command, position, menus, positions)) {
         menus.push_back(holder);
         positions.push_back(position);
-        holder = FindNextMenuHolding(command, position, menus, positions);
     }
     std::vector<Holder> holders;
     for (size_t k = 0; k < menus.size(); ++k)
         holders.push_back({menus[k], positions[k]});
-    if (!list)
-        return modifyHolders(holders, text, command, nullptr);
-    return modifyHolders(holders, text, command, [&] { return AddSharedMenuIcon(list, index, command); });
+    return holders;
 }
 
 void CIconMenu::collectHolders(std::unordered_map<UINT_PTR, std::vector<Holder>>& out)
@@ -490,39 +519,49 @@ void CIconMenu::collectHolders(std::unordered_map<UINT_PTR, std::vector<Holder>>
 BOOL CIconMenu::modifyHolders(const std::vector<Holder>& holders, const char* text, UINT_PTR command,
     const std::function<int()>& sharedIcon, HMENU placeMenu, int placePosition)
 {
-    CIconMenuItem* last = nullptr;
     bool iconOk = true;
-    auto update = [&](CIconMenuItem& r) {
-        if (text)
-            r.text = text;
-        r.iconSource = -1;
-        r.ownImageIndex = -1;
-        if (sharedIcon) {
-            if (r.ownImages) {
-                ImageList_Destroy(r.ownImages);
-                r.ownImages = nullptr;
+    const BOOL done = modifyRecords(
+        holders, command,
+        [&](CIconMenuItem& r) {
+            if (text)
+                r.text = text;
+            r.iconSource = -1;
+            r.ownImageIndex = -1;
+            if (sharedIcon) {
+                if (r.ownImages) {
+                    ImageList_Destroy(r.ownImages);
+                    r.ownImages = nullptr;
+                }
+                r.sharedImageIndex = sharedIcon();
+                iconOk = r.sharedImageIndex >= 0;
             }
-            r.sharedImageIndex = sharedIcon();
-            iconOk = r.sharedImageIndex >= 0;
-        }
-        r.flags = (r.flags & ~MF_BYPOSITION) | MF_OWNERDRAW;
-        r.command = command;
+            r.flags = (r.flags & ~MF_BYPOSITION) | MF_OWNERDRAW;
+            r.command = command;
+        },
+        placeMenu, placePosition);
+    return done && !iconOk ? kAddedWithoutIcon : done;
+}
+
+BOOL CIconMenu::modifyRecords(const std::vector<Holder>& holders, UINT_PTR command,
+    const std::function<void(CIconMenuItem&)>& update, HMENU placeMenu, int placePosition)
+{
+    CIconMenuItem* last = nullptr;
+    auto modify = [&](CIconMenuItem& r) {
+        update(r);
         last = &r;
     };
     if (holders.empty()) {
         m_items.push_back(std::make_unique<CIconMenuItem>());
-        update(*m_items.back());
+        modify(*m_items.back());
     }
     for (const Holder& h : holders)
         if (h.position >= 0 && size_t(h.position) < h.menu->m_items.size())
-            update(*h.menu->m_items[size_t(h.position)]);
+            modify(*h.menu->m_items[size_t(h.position)]);
     if (!last)
         return FALSE;
-    const BOOL done = placeMenu
-        ? ModifyMenu(
-            placeMenu, UINT(placePosition), last->flags | MF_BYPOSITION, command, reinterpret_cast<LPCSTR>(last))
-        : ModifyMenu(m_menu, UINT(command), last->flags, command, reinterpret_cast<LPCSTR>(last));
-    return done && !iconOk ? kAddedWithoutIcon : done;
+    return placeMenu ? ModifyMenu(
+               placeMenu, UINT(placePosition), last->flags | MF_BYPOSITION, command, reinterpret_cast<LPCSTR>(last))
+                     : ModifyMenu(m_menu, UINT(command), last->flags, command, reinterpret_cast<LPCSTR>(last));
 }
 
 void CIconMenu::SetAllSynced(bool value)
@@ -601,52 +640,50 @@ CIconMenu* CIconMenu::FindMenuHolding(UINT_PTR command, int& position)
     return FindNextMenuHolding(command, position, none, nonePositions);
 }
 
+template<class Answer, class AtItem> Answer* CIconMenu::firstOverItems(AtItem& atItem)
+{
+    if (!m_menu)
+        return nullptr;
+    const int count = GetMenuItemCount(m_menu);
+    for (int i = 0; i < count; ++i) {
+        if (HMENU sub = GetSubMenu(m_menu, i)) {
+            if (CIconMenu* subMenu = FromHandlePermanent(sub))
+                if (Answer* found = subMenu->firstOverItems<Answer>(atItem))
+                    return found;
+            continue;
+        }
+        if (Answer* found = atItem(*this, i))
+            return found;
+    }
+    return nullptr;
+}
+
 CIconMenu* CIconMenu::FindNextMenuHolding(
     UINT_PTR command, int& position, std::vector<CIconMenu*>& menusFound, std::vector<int>& positionsFound)
 {
     position = -1;
-    if (!m_menu)
-        return nullptr;
-    const int count = GetMenuItemCount(m_menu);
-    for (int i = 0; i < count; ++i) {
-        if (HMENU sub = GetSubMenu(m_menu, i)) {
-            if (CIconMenu* subMenu = FromHandlePermanent(sub))
-                if (CIconMenu* found = subMenu->FindNextMenuHolding(command, position, menusFound, positionsFound))
-                    return found;
-            continue;
-        }
-        if (GetMenuItemID(m_menu, i) != command || (GetMenuState(m_menu, UINT(i), MF_BYPOSITION) & MF_SEPARATOR))
-            continue;
-        bool seen = false;
+    auto holding = [&](CIconMenu& menu, int i) -> CIconMenu* {
+        if (GetMenuItemID(menu.m_menu, i) != command
+            || (GetMenuState(menu.m_menu, UINT(i), MF_BYPOSITION) & MF_SEPARATOR))
+            return nullptr;
         for (size_t k = 0; k < menusFound.size(); ++k)
-            if (menusFound[k] == this && positionsFound[k] == i)
-                seen = true;
-        if (seen)
-            continue;
+            if (menusFound[k] == &menu && positionsFound[k] == i)
+                return nullptr;
         position = i;
-        return this;
-    }
-    position = -1;
-    return nullptr;
+        return &menu;
+    };
+    return firstOverItems<CIconMenu>(holding);
 }
 
 CIconMenuItem* CIconMenu::FindItemByText(const std::string& text)
 {
-    if (!m_menu)
-        return nullptr;
-    const int count = GetMenuItemCount(m_menu);
-    for (int i = 0; i < count; ++i) {
-        if (HMENU sub = GetSubMenu(m_menu, i)) {
-            if (CIconMenu* subMenu = FromHandlePermanent(sub))
-                if (CIconMenuItem* found = subMenu->FindItemByText(text))
-                    return found;
-            continue;
-        }
-        for (auto& r : m_items)
+    auto named = [&](CIconMenu& menu, int) -> CIconMenuItem* {
+        for (auto& r : menu.m_items)
             if (r->text == text)
                 return r.get();
-    }
-    return nullptr;
+        return nullptr;
+    };
+    return firstOverItems<CIconMenuItem>(named);
 }
 
 int CIconMenu::FindItemIndexByText(const std::string& text) const

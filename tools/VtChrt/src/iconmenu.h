@@ -254,6 +254,12 @@ private:
         CIconMenu* menu;
         int position;
     };
+    // The first answer (not null) of `atItem(menu, position)` for the items
+    // of this menu and, in their places, of its pop-ups, depth first.
+    template<class Answer, class AtItem> Answer* firstOverItems(AtItem& atItem);
+    // The items holding `command`, in the order FindMenuHolding and
+    // FindNextMenuHolding find them.
+    std::vector<Holder> holdersOf(UINT_PTR command);
     void collectHolders(std::unordered_map<UINT_PTR, std::vector<Holder>>& out);
     // Steps 2 and 3 of ModifyIconItem for the items found; `sharedIcon`,
     // when given, answers the items' index in the shared list.  With a
@@ -261,11 +267,27 @@ private:
     // position of it.
     BOOL modifyHolders(const std::vector<Holder>& holders, const char* text, UINT_PTR command,
         const std::function<int()>& sharedIcon, HMENU placeMenu = nullptr, int placePosition = -1);
+    // `update` applied to the record of each holder (to a new record when
+    // none holds the command), then the menu item of the last record
+    // modified: at `placePosition` of `placeMenu` when given, else by
+    // command; FALSE when there was no record to modify.
+    BOOL modifyRecords(const std::vector<Holder>& holders, UINT_PTR command,
+        const std::function<void(CIconMenuItem&)>& update, HMENU placeMenu = nullptr, int placePosition = -1);
     int addIconBitmap(HIMAGELIST list, int iconId, bool variants);
     BOOL removeOrDelete(UINT id, UINT flags, bool destroy);
     int removeOrDeleteByText(const std::string& text, int mode, bool destroy);
     UINT itemFlags(UINT flags, UINT_PTR command, bool insert) const;
+    // A new record of an item of the text (empty for none), flags and command.
+    static std::unique_ptr<CIconMenuItem> newRecord(const char* text, UINT flags, UINT_PTR command);
+    // The record's item added to the menu (last, or at `position`, -1 the
+    // end) and the record kept at the matching place of the records, a
+    // pop-up registered; false, nothing kept, when the menu refuses it.
+    bool appendRecord(std::unique_ptr<CIconMenuItem> record);
+    bool insertRecord(UINT position, std::unique_ptr<CIconMenuItem> record);
     void registerPopup(UINT flags, UINT_PTR command);
+    // A new pop-up of this menu's check marks appended with `flags`
+    // (MF_POPUP among them); null, nothing added, when it cannot be made.
+    CIconMenu* appendPopup(const char* text, UINT flags);
     bool iconFromId(CIconMenuItem& record, int iconId);
     bool loadTemplate(const uint8_t* data, size_t size, const char* what);
     COLORREF maskColour() const;

@@ -48,24 +48,10 @@ BOOL CIconMenu::InsertIconItem(UINT position, const char* text, UINT flags, UINT
         });
     if (!m_menu)
         return FALSE;
-    const UINT itemFlagsNow = itemFlags(flags, command, true);
-    auto record = std::make_unique<CIconMenuItem>();
-    record->text = text ? text : "";
-    record->flags = itemFlagsNow;
-    record->command = command;
+    auto record = newRecord(text, itemFlags(flags, command, true), command);
     const bool iconOk = iconFromId(*record, iconId);
-    CIconMenuItem* data = record.get();
-    if (!InsertMenu(m_menu, position, itemFlagsNow, command, reinterpret_cast<LPCSTR>(data)))
+    if (!insertRecord(position, std::move(record)))
         return FALSE;
-    size_t index = position == UINT(-1) ? m_items.size() : position;
-    if ((itemFlagsNow & MF_POPUP) && m_loadedFromResource) {
-        const int offset = GetTopLevelOffset();
-        if (int(position) >= offset)
-            index = position - UINT(offset);
-    }
-    index = std::min(index, m_items.size());
-    m_items.insert(m_items.begin() + std::ptrdiff_t(index), std::move(record));
-    registerPopup(itemFlagsNow, command);
     if (m_loadedFromResource)
         RestoreTopLevelPopups();
     return iconOk ? TRUE : kAddedWithoutIcon;
@@ -80,24 +66,11 @@ BOOL CIconMenu::InsertIconItem(
         });
     if (!m_menu)
         return FALSE;
-    const UINT itemFlagsNow = itemFlags(flags, command, true);
-    auto record = std::make_unique<CIconMenuItem>();
-    record->text = text ? text : "";
-    record->flags = itemFlagsNow;
-    record->command = command;
+    auto record = newRecord(text, itemFlags(flags, command, true), command);
     record->sharedImageIndex = list ? AddSharedMenuIcon(list, index, command) : -1;
     const bool iconOk = !list || record->sharedImageIndex >= 0;
-    CIconMenuItem* data = record.get();
-    if (!InsertMenu(m_menu, position, itemFlagsNow, command, reinterpret_cast<LPCSTR>(data)))
+    if (!insertRecord(position, std::move(record)))
         return FALSE;
-    size_t at = position == UINT(-1) ? m_items.size() : std::min<size_t>(position, m_items.size());
-    if ((itemFlagsNow & MF_POPUP) && m_loadedFromResource) {
-        const int offset = GetTopLevelOffset();
-        if (int(position) >= offset)
-            at = std::min<size_t>(position - UINT(offset), m_items.size());
-    }
-    m_items.insert(m_items.begin() + std::ptrdiff_t(at), std::move(record));
-    registerPopup(itemFlagsNow, command);
     return iconOk ? TRUE : kAddedWithoutIcon;
 }
 
@@ -114,11 +87,7 @@ BOOL CIconMenu::AppendItemWithImages(const char* text, UINT flags, UINT_PTR comm
 {
     if (!m_menu)
         return FALSE;
-    flags = itemFlags(flags, command, false);
-    auto record = std::make_unique<CIconMenuItem>();
-    record->text = text ? text : "";
-    record->flags = flags;
-    record->command = command;
+    auto record = newRecord(text, itemFlags(flags, command, false), command);
     bool iconOk = true;
     if (list) {
         emptyOwnImages(*record, 1);
@@ -131,11 +100,8 @@ BOOL CIconMenu::AppendItemWithImages(const char* text, UINT flags, UINT_PTR comm
             iconOk = false;
         }
     }
-    CIconMenuItem* data = record.get();
-    if (!AppendMenu(m_menu, flags, command, reinterpret_cast<LPCSTR>(data)))
+    if (!appendRecord(std::move(record)))
         return FALSE;
-    m_items.push_back(std::move(record));
-    registerPopup(flags, command);
     return iconOk ? TRUE : kAddedWithoutIcon;
 }
 
@@ -152,35 +118,15 @@ BOOL CIconMenu::ModifyIconItem(const char* text, UINT_PTR command, int iconId)
 {
     if (!m_menu)
         return FALSE;
-    std::vector<CIconMenu*> menus;
-    std::vector<int> positions;
-    int position = -1;
-    CIconMenu* holder = FindMenuHolding(command, position);
-    CIconMenuItem* last = nullptr;
     bool iconOk = true;
-    auto update = [&](CIconMenuItem& r) {
+    const BOOL done = modifyRecords(holdersOf(command), command, [&](CIconMenuItem& r) {
         if (text)
             r.text = text;
         r.command = command;
         if (!iconFromId(r, iconId))
             iconOk = false;
         r.flags = (r.flags & ~MF_BYPOSITION) | MF_OWNERDRAW;
-        last = &r;
-    };
-    if (!holder) {
-        m_items.push_back(std::make_unique<CIconMenuItem>());
-        update(*m_items.back());
-    }
-    while (holder) {
-        menus.push_back(holder);
-        positions.push_back(position);
-        if (position >= 0 && size_t(position) < holder->m_items.size())
-            update(*holder->m_items[size_t(position)]);
-        holder = FindNextMenuHolding(command, position, menus, positions);
-    }
-    if (!last)
-        return FALSE;
-    const BOOL done = ModifyMenu(m_menu, UINT(command), last->flags, command, reinterpret_cast<LPCSTR>(last));
+    });
     return done && !iconOk ? kAddedWithoutIcon : done;
 }
 
@@ -235,13 +181,18 @@ BOOL CIconMenu::ModifyIconItemByText(const char* newText, const std::string& cur
 
 CIconMenu* CIconMenu::AppendIconPopup(const char* text)
 {
+    return appendPopup(text, MF_POPUP);
+}
+
+CIconMenu* CIconMenu::appendPopup(const char* text, UINT flags)
+{
     auto* popup = new CIconMenu;
     popup->m_normalCheckId = m_normalCheckId;
     popup->m_selectedCheckId = m_selectedCheckId;
     popup->m_checkImages = m_checkImages;
     popup->m_checkImagesBorrowed = true;
     if (!popup->CreatePopupMenu()
-        || !AppendIconItem(text, MF_POPUP, reinterpret_cast<UINT_PTR>(popup->GetSafeHmenu()), -1)) {
+        || !AppendIconItem(text, flags, reinterpret_cast<UINT_PTR>(popup->GetSafeHmenu()), -1)) {
         delete popup;
         return nullptr;
     }

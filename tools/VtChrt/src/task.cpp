@@ -25,6 +25,20 @@ namespace {
 
 constexpr int kDefaultDigits = 8;
 
+// The chart's window made, hidden, under the title (none for null); false,
+// the chart deleted, when it cannot be made.
+template<class Chart> bool openHidden(ChartTask& task, Chart* chart, const char* title)
+{
+    chart->SetTask(&task);
+    if (!chart->Create(task.MainWindow())) {
+        delete chart;
+        return false;
+    }
+    ShowWindow(chart->hwnd(), SW_HIDE);
+    SetWindowText(chart->hwnd(), title ? title : "");
+    return true;
+}
+
 } // namespace
 
 ChartTask::ChartTask(HWND app)
@@ -81,13 +95,8 @@ int ChartTask::Create2D(const char* title, int chartType)
     for (const DChart2D* c : m_charts2D)
         id = std::max(id, c->chartId + 1);
     chart->chartId = id;
-    chart->SetTask(this);
-    if (!chart->Create(MainWindow())) {
-        delete chart;
+    if (!openHidden(*this, chart, title))
         return kNoWindow;
-    }
-    ShowWindow(chart->hwnd(), SW_HIDE);
-    SetWindowText(chart->hwnd(), title ? title : "");
     m_charts2D.push_back(chart);
     return id;
 }
@@ -98,13 +107,8 @@ int ChartTask::Create3D(const char* title)
     if (!chart)
         return kNoWindow;
     chart->chartId = static_cast<int>(m_charts3D.size());
-    chart->SetTask(this);
-    if (!chart->Create(MainWindow())) {
-        delete chart;
+    if (!openHidden(*this, chart, title))
         return kNoWindow;
-    }
-    ShowWindow(chart->hwnd(), SW_HIDE);
-    SetWindowText(chart->hwnd(), title ? title : "");
     m_charts3D.push_back(chart);
     return chart->chartId;
 }

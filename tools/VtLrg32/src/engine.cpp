@@ -22,6 +22,7 @@
 #include "lrg.h"
 
 #include "opxaoi.h"
+#include "opxaoi_guards.h"
 #include "vtimg/threadpool.h"
 #include "vtsys/winctrl.h"
 
@@ -680,26 +681,6 @@ private:
     T* m_data = nullptr;
 };
 
-// An area opened here, closed on every way out.
-class Area {
-public:
-    explicit Area(CORAREA area)
-        : m_area(area)
-    {
-    }
-    ~Area()
-    {
-        if (m_area)
-            OpxAoiCloseArea(m_area);
-    }
-    Area(const Area&) = delete;
-    Area& operator=(const Area&) = delete;
-    CORAREA get() const { return m_area; }
-
-private:
-    CORAREA m_area;
-};
-
 struct AreaInfo {
     int width = 0, height = 0;
     LONG type = 0;
@@ -793,7 +774,7 @@ template<typename T, int Kind> int RunFrames(Request& request, const AreaInfo& i
             job.progress->skipped(i);
             continue;
         }
-        Area area(OpxAoiOpenFrameArea(image, COR_ACCESS_READWRITE, nullptr, first + i));
+        const opxaoi::AreaOwner area(OpxAoiOpenFrameArea(image, COR_ACCESS_READWRITE, nullptr, first + i));
         AreaInfo here;
         // Every frame has the image's area of interest: the same size and
         // shape (the buffers were chosen for them).
@@ -862,7 +843,7 @@ int Engine(
 
     AreaInfo info;
     {
-        Area area(OpxAoiOpenArea(image, COR_ACCESS_READWRITE, nullptr));
+        const opxaoi::AreaOwner area(OpxAoiOpenArea(image, COR_ACCESS_READWRITE, nullptr));
         if (!area.get() || !ReadAreaInfo(area.get(), info) || info.bytes == 0)
             return -6;
     }
