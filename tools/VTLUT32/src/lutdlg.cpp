@@ -14,7 +14,7 @@
 #include "lutfile.h"
 
 #include "kspfx/dialogitems.h"
-#include "kspfx/edge.h"
+#include "kspfx/buttonedge.h"
 #include "kspfx/host.h"
 #include "kspfx/kspfx.h"
 #include "ksslider.h"

@@ -14,6 +14,13 @@ namespace pfx {
 // colours; the inside is left as it is.
 VTSYS_API void DrawButtonEdge(HDC dc, const RECT& r, bool down);
 
+// The same edge in `light` along the left and top and `dark` along the
+// right and bottom of a raised button, the other way round when `down`.
+// The corners at the top left and bottom left take the left and top
+// colour, those at the right the other.  The pen the device context had is
+// selected again; its current position is left at the bottom-left corner.
+VTSYS_API void DrawButtonEdge(HDC dc, const RECT& r, bool down, COLORREF light, COLORREF dark);
+
 } // namespace pfx
 
 #endif // KSPFX_BUTTONEDGE_H

@@ -1,7 +1,7 @@
 // The edge of a drawn button, read back pixel by pixel from a bitmap: the
 // expected picture follows from GDI's lines, which leave out their last
 // point.
-#include "kspfx/edge.h"
+#include "kspfx/buttonedge.h"
 
 #include <vtsys/wingdi.h>
 
