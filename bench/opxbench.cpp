@@ -112,6 +112,25 @@ void randomFill(cv::Mat& m, uint64_t seed)
         rng.fill(m, cv::RNG::UNIFORM, 0, m.depth() == CV_8U ? 256 : 65536);
 }
 
+// OpenCV's histogram of `bins` equal bins over the 16-bit levels of `m`.
+void cvHistogram16(const cv::Mat& m, int bins, cv::Mat& hist)
+{
+    const int size[] = {bins};
+    const float range[] = {0, 65536};
+    const float* ranges[] = {range};
+    const int channels[] = {0};
+    cv::calcHist(&m, 1, channels, cv::Mat(), hist, 1, size, ranges);
+}
+
+// How many of the first `bins` counts differ from OpenCV's.
+std::string binsDiffer(const std::vector<DWORD>& counts, const cv::Mat& hist, int bins)
+{
+    size_t differ = 0;
+    for (int i = 0; i < bins; ++i)
+        differ += double(counts[size_t(i)]) != double(hist.at<float>(i));
+    return std::to_string(differ) + " bins differ";
+}
+
 // The memory floor on the pool with the thread count in force: the copy
 // split into 64 slices, each slice's share of the input onto its share of
 // the output.
@@ -388,37 +407,19 @@ int main(int argc, char** argv)
         randomFill(a.mat, 4);
         std::vector<DWORD> counts(65536);
         cv::Mat hist;
-        auto theirs = [&] {
-            const int size[] = {65536};
-            const float range[] = {0, 65536};
-            const float* ranges[] = {range};
-            const int channels[] = {0};
-            cv::calcHist(&a.mat, 1, channels, cv::Mat(), hist, 1, size, ranges);
-        };
+        auto theirs = [&] { cvHistogram16(a.mat, 65536, hist); };
         auto readFloor = [&] { poolFloor(floorIn.data(), a.bytes(), floorOut.data(), 0); };
         Row r = timeOp(
             "16-bit histogram, 65536 bins", rounds, [&] { OpxHstCompute(a.area, counts.data(), 65536, 0); }, theirs,
             readFloor);
-        size_t differ = 0;
-        for (int i = 0; i < 65536; ++i)
-            differ += double(counts[size_t(i)]) != double(hist.at<float>(i));
-        r.compare = std::to_string(differ) + " bins differ";
+        r.compare = binsDiffer(counts, hist, 65536);
         rows.push_back(r);
 
-        auto theirs256 = [&] {
-            const int size[] = {256};
-            const float range[] = {0, 65536};
-            const float* ranges[] = {range};
-            const int channels[] = {0};
-            cv::calcHist(&a.mat, 1, channels, cv::Mat(), hist, 1, size, ranges);
-        };
+        auto theirs256 = [&] { cvHistogram16(a.mat, 256, hist); };
         Row r256 = timeOp(
             "16-bit histogram, 256 bins", rounds, [&] { OpxHstCompute(a.area, counts.data(), 256, 0); }, theirs256,
             readFloor);
-        differ = 0;
-        for (int i = 0; i < 256; ++i)
-            differ += double(counts[size_t(i)]) != double(hist.at<float>(i));
-        r256.compare = std::to_string(differ) + " bins differ";
+        r256.compare = binsDiffer(counts, hist, 256);
         rows.push_back(r256);
     }
 
@@ -430,20 +431,11 @@ int main(int argc, char** argv)
         rng.fill(a.mat, cv::RNG::UNIFORM, 1000, 1003);
         std::vector<DWORD> counts(65536);
         cv::Mat hist;
-        auto theirs = [&] {
-            const int size[] = {65536};
-            const float range[] = {0, 65536};
-            const float* ranges[] = {range};
-            const int channels[] = {0};
-            cv::calcHist(&a.mat, 1, channels, cv::Mat(), hist, 1, size, ranges);
-        };
+        auto theirs = [&] { cvHistogram16(a.mat, 65536, hist); };
         Row r = timeOp(
             "16-bit histogram, 3 levels, 64K", rounds, [&] { OpxHstCompute(a.area, counts.data(), 65536, 0); }, theirs,
             [&] { poolFloor(floorIn.data(), a.bytes(), floorOut.data(), 0); });
-        size_t differ = 0;
-        for (int i = 0; i < 65536; ++i)
-            differ += double(counts[size_t(i)]) != double(hist.at<float>(i));
-        r.compare = std::to_string(differ) + " bins differ";
+        r.compare = binsDiffer(counts, hist, 65536);
         rows.push_back(r);
     }
 

@@ -139,3 +139,17 @@ private:
     const char* m_section = nullptr;
     bool m_channel = true;
 };
+
+// The items of the menu bar's popup at `position` of `window`, one "id text"
+// line each (a separator "0 ").
+inline std::string MenuPopupRows(HWND window, int position)
+{
+    HMENU popup = GetSubMenu(GetMenu(window), position);
+    std::string rows;
+    for (int i = 0; popup && i < GetMenuItemCount(popup); ++i) {
+        char text[128] = {};
+        GetMenuString(popup, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+        rows += std::to_string(GetMenuItemID(popup, i)) + " " + text + "\n";
+    }
+    return rows;
+}

@@ -1,6 +1,7 @@
-// The edge of a bar's button on a memory picture: lit where the light falls
-// (left and top) while the button stands out, shaded there while it is
-// pressed in, and nothing drawn inside the button or outside it.
+// The edge of a drawn button, read back pixel by pixel from a bitmap: lit
+// on the left and top while the button stands out, shaded there while it is
+// pressed in, nothing drawn inside or outside it.  The expected picture
+// follows from GDI's lines, which leave out their last point.
 #include "kspfx/buttonedge.h"
 
 #include <vtsys/wingdi.h>
@@ -8,53 +9,78 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
-TEST(ButtonEdge, LitAndShadedSidesSwapWhenPressedAndTheRestIsLeftAlone)
+constexpr COLORREF kGround = RGB(10, 200, 30);
+
+// The picture of a 9 x 7 bitmap after the edge of (1, 1)-(7, 6):
+// 'L' light, 'D' dark, '.' untouched.
+struct EdgeCase {
+    const char* name;
+    bool pressed;
+    bool systemColours; // the system's button highlight and shadow, else red and blue
+    const char* rows[7];
+};
+
+const EdgeCase kCases[] = {
+    {"Raised", false, false,
+        {".........", ".LLLLLD..", ".L....D..", ".L....D..", ".L....D..", ".LDDDDD..", "........."}},
+    {"Pressed", true, false,
+        {".........", ".DDDDDL..", ".D....L..", ".D....L..", ".D....L..", ".DLLLLL..", "........."}},
+    {"RaisedInTheSystemsColours", false, true,
+        {".........", ".LLLLLD..", ".L....D..", ".L....D..", ".L....D..", ".LDDDDD..", "........."}},
+    {"PressedInTheSystemsColours", true, true,
+        {".........", ".DDDDDL..", ".D....L..", ".D....L..", ".D....L..", ".DLLLLL..", "........."}},
+};
+
+class ButtonEdge : public ::testing::TestWithParam<EdgeCase> { };
+
+TEST_P(ButtonEdge, LightAndDarkSidesSwapWhenPressedAndNothingElseIsTouched)
 {
-    const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), shade = GetSysColor(COLOR_BTNSHADOW);
-    const COLORREF paper = RGB(10, 200, 30);
-    ASSERT_NE(light, shade);
-    ASSERT_NE(paper, light);
-    ASSERT_NE(paper, shade);
-    // A button of 23 x 22 at (5, 4) on a picture of 40 x 30.
-    const RECT button {5, 4, 28, 26};
-    struct Point {
-        const char* where;
-        int x, y;
-        bool lit; // lit while the button stands out
-    };
-    const Point sides[] = {
-        {"left", 5, 15, true},
-        {"top", 16, 4, true},
-        {"right", 27, 15, false},
-        {"bottom", 16, 25, false},
-    };
-    for (const bool down : {false, true}) {
-        HDC screen = GetDC(nullptr);
-        HDC dc = CreateCompatibleDC(screen);
-        HBITMAP picture = CreateCompatibleBitmap(screen, 40, 30);
-        ReleaseDC(nullptr, screen);
-        ASSERT_NE(dc, nullptr);
-        ASSERT_NE(picture, nullptr);
-        HGDIOBJ oldPicture = SelectObject(dc, picture);
-        const RECT all {0, 0, 40, 30};
-        HBRUSH brush = CreateSolidBrush(paper);
-        FillRect(dc, &all, brush);
-        DeleteObject(brush);
+    const EdgeCase& c = GetParam();
+    const COLORREF light = c.systemColours ? GetSysColor(COLOR_BTNHIGHLIGHT) & 0xFFFFFF : RGB(255, 0, 0);
+    const COLORREF dark = c.systemColours ? GetSysColor(COLOR_BTNSHADOW) & 0xFFFFFF : RGB(0, 0, 255);
+    ASSERT_NE(light, dark);
+    ASSERT_NE(light, kGround);
+    ASSERT_NE(dark, kGround);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 9, 7);
+    ReleaseDC(nullptr, screen);
+    ASSERT_NE(dc, nullptr);
+    ASSERT_NE(bitmap, nullptr);
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    const RECT all {0, 0, 9, 7};
+    HBRUSH ground = CreateSolidBrush(kGround);
+    FillRect(dc, &all, ground);
+    DeleteObject(ground);
+    HPEN own = CreatePen(PS_SOLID, 1, RGB(0, 255, 0));
+    HGDIOBJ before = SelectObject(dc, own);
 
-        pfx::DrawButtonEdge(dc, button, down);
+    if (c.systemColours)
+        pfx::DrawButtonEdge(dc, RECT {1, 1, 7, 6}, c.pressed);
+    else
+        pfx::DrawButtonEdge(dc, RECT {1, 1, 7, 6}, c.pressed, light, dark);
 
-        for (const Point& p : sides)
-            EXPECT_EQ(GetPixel(dc, p.x, p.y), p.lit != down ? light : shade) << p.where << (down ? " pressed" : "");
-        for (const POINT inside : {POINT {6, 5}, POINT {16, 15}, POINT {26, 24}})
-            EXPECT_EQ(GetPixel(dc, inside.x, inside.y), paper) << inside.x << "," << inside.y;
-        for (const POINT outside : {POINT {4, 15}, POINT {16, 3}, POINT {28, 15}, POINT {16, 26}})
-            EXPECT_EQ(GetPixel(dc, outside.x, outside.y), paper) << outside.x << "," << outside.y;
-        SelectObject(dc, oldPicture);
-        DeleteObject(picture);
-        DeleteDC(dc);
+    for (int y = 0; y < 7; ++y) {
+        std::string row;
+        for (int x = 0; x < 9; ++x) {
+            const COLORREF p = GetPixel(dc, x, y) & 0xFFFFFF;
+            row += p == light ? 'L' : p == dark ? 'D' : p == kGround ? '.' : '?';
+        }
+        EXPECT_EQ(row, c.rows[y]) << "row " << y;
     }
+    // The caller's pen is back.
+    EXPECT_EQ(SelectObject(dc, before), own);
+    DeleteObject(own);
+    SelectObject(dc, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Looks, ButtonEdge, ::testing::ValuesIn(kCases), [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -2,6 +2,7 @@
 // application requests and takes the recorded statements as the main
 // program does (the request codes and records of vtproto/).
 #include "kspfx/kspfx.h"
+#include "kspfx/profile.h"
 #include "kspfx/tool.h"
 
 #include "vtproto/apprequest.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +30,7 @@ struct FakeProgram {
     bool templateMode = false; // REQ_TEMPLATE_RUNNING
     std::string title;         // REQ_WINDOW_TEXT
     std::string registryKey;   // REQ_GET_REGISTRY_KEY
+    std::string profilePath;   // REQ_GET_PROFILE_PATH: the whole buffer is its to fill
     int active = -1;           // the active image window (index), -1 for none
     std::vector<std::pair<WPARAM, LPARAM>> requests;
     std::vector<std::pair<WPARAM, std::string>> recorded;
@@ -101,6 +104,10 @@ LRESULT CALLBACK mainProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         if (lParam)
             std::snprintf(reinterpret_cast<char*>(lParam), REQ_REGISTRY_KEY_SIZE, "%s", p.registryKey.c_str());
         return 1;
+    case REQ_GET_PROFILE_PATH:
+        std::memcpy(reinterpret_cast<char*>(lParam), p.profilePath.data(),
+            std::min(p.profilePath.size(), static_cast<size_t>(REQ_TEXT_BUFFER_SIZE)));
+        return 1;
     case REQ_ACTIVE_WINDOW:
         return p.active < 0 ? 0 : static_cast<LRESULT>(vtHandleId(windowOf(p.active)));
     case REQ_ACTIVE_IMAGE:
@@ -135,6 +142,15 @@ protected:
     }
     HWND main = nullptr;
 };
+
+TEST_F(KitTest, TheProfilePathIsTheOneTheProgramGivesCutBeforeTheBuffersLastByte)
+{
+    program().profilePath = std::string("/home/user/.config/vistrel/VTWIN32.INI") + '\0';
+    EXPECT_EQ(pfx::ProfilePath(main), "/home/user/.config/vistrel/VTWIN32.INI");
+    program().profilePath = std::string(REQ_TEXT_BUFFER_SIZE, 'a');
+    EXPECT_EQ(pfx::ProfilePath(main), std::string(REQ_TEXT_BUFFER_SIZE - 1, 'a'));
+    EXPECT_EQ(pfx::ProfilePath(nullptr), "") << "without a main window there is none";
+}
 
 TEST_F(KitTest, RequestReachesTheMainWindowAndBringsItsAnswer)
 {

@@ -37,20 +37,6 @@ std::string written(double value, WORD format = 9)
     return out;
 }
 
-// The items of the menu bar's popup at `position`, one "id text" line each
-// (a separator "0 ").
-std::string popupRows(HWND dialog, int position)
-{
-    HMENU popup = GetSubMenu(GetMenu(dialog), position);
-    std::string rows;
-    for (int i = 0; popup && i < GetMenuItemCount(popup); ++i) {
-        char text[128] = {};
-        GetMenuString(popup, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
-        rows += std::to_string(GetMenuItemID(popup, i)) + " " + text + "\n";
-    }
-    return rows;
-}
-
 class HistogramWindowTest : public ToolInProgram {
 protected:
     HistogramWindowTest()
@@ -544,7 +530,7 @@ TEST_F(HistogramWindowTest, TheFileMenuListsTheOutputCommandsAndTransferOptions)
 {
     const HWND dialog = openSmall();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(popupRows(dialog, 0),
+    EXPECT_EQ(MenuPopupRows(dialog, 0),
         "1002 ﾃﾞｰﾀをﾌｧｲﾙに保存(&F)\n"
         "1005 ﾃﾞｰﾀをﾌｧｲﾙにｱﾍﾟﾝﾄﾞ(&A)\n"
         "1006 統計をﾌｧｲﾙに保存(&S)\n"

@@ -24,20 +24,6 @@ constexpr UINT kCreate = 18000, kLineMove = 18020, kMaximize = 18050, kMove = 18
                kSize = 18140, kGet = 18160, kDestroy = 18010;
 constexpr const char* kCaptionPrefix = "ラインプロファイル - ";
 
-// The items of the menu bar's popup at `position`, one "id text" line each
-// (a separator "0 ").
-std::string popupRows(HWND dialog, int position)
-{
-    HMENU popup = GetSubMenu(GetMenu(dialog), position);
-    std::string rows;
-    for (int i = 0; popup && i < GetMenuItemCount(popup); ++i) {
-        char text[128] = {};
-        GetMenuString(popup, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
-        rows += std::to_string(GetMenuItemID(popup, i)) + " " + text + "\n";
-    }
-    return rows;
-}
-
 class ProfileWindowTest : public ProfileProgram {
 protected:
     // An image of the tests' formula (grey) or of three such planes
@@ -317,7 +303,7 @@ TEST_F(ProfileWindowTest, TheFileMenuListsTheOutputCommandsAndTransferOptions)
 {
     const HWND dialog = openProfile(IMC_GRAY);
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(popupRows(dialog, 0),
+    EXPECT_EQ(MenuPopupRows(dialog, 0),
         "1101 ﾃﾞｰﾀをﾌｧｲﾙに保存(&F)\n"
         "1104 ﾃﾞｰﾀをﾌｧｲﾙにｱﾍﾟﾝﾄﾞ(&A)\n"
         "1105 統計をﾌｧｲﾙに保存(&S)\n"
