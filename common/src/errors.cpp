@@ -50,7 +50,7 @@ VT_EXPORT void ShowCorErrorMessage(HWND owner, LPCSTR caption, int code)
     MessageBox(owner, vtutil::CorErrorText(code).c_str(), caption, MB_OK);
 }
 
-VT_EXPORT std::string vtutil::CorErrorText(int code)
+VTSYS_API std::string vtutil::CorErrorText(int code)
 {
     std::string text = loadText(static_cast<UINT>(IDS_COR_ERROR_BASE + code));
     if (text.empty()) {

@@ -61,7 +61,7 @@ VT_EXPORT HCURSOR SetCursorToNormal(HCURSOR cursor);
 namespace vtutil {
 /* The text ShowCorErrorMessage shows for image core code `code` (-501 to
    -999), the unknown-error text with the number for a code without one. */
-VT_EXPORT std::string CorErrorText(int code);
+VTSYS_API std::string CorErrorText(int code);
 
 /* The wait cursor for as long as the object lives; the cursor before it
    comes back at the end. */
