@@ -2,9 +2,12 @@
 // reached by name as the tools reach it: a handle only for an object the
 // interface took with its handler, never a refusal's negative code, and
 // nothing registered for more items than the descriptor holds.  The
-// records are written here from the interface's published layout (an item
-// of 264 bytes), not taken from its header.
+// interface's own records and procedure type (a call through another type
+// is undefined), their layout checked against the published one (an item of
+// 264 bytes).
 #include "kspfx/reportregister.h"
+
+#include "vtrpt32.h"
 
 #include <gtest/gtest.h>
 
@@ -13,23 +16,15 @@
 
 namespace {
 
-struct Item {
-    char name[100];
-    char menuText[80];
-    char description[80];
-    LONG kind;
-};
-static_assert(sizeof(Item) == 264);
+static_assert(sizeof(RptItem) == 264);
+static_assert(offsetof(RptItem, kind) == 260);
+static_assert(offsetof(RptObjectDesc, items) == 84);
 
-struct ObjectDesc {
-    LONG itemCount;
-    char objectName[80];
-    Item items[1];
-};
+using ObjectDesc = RptObjectDesc;
+using Item = RptItem;
+using Handler = RptObjHandlerProc;
 
-using Handler = HGLOBAL (*)(const void* request, HWND window);
-
-HGLOBAL answerNothing(const void*, HWND)
+HGLOBAL answerNothing(const RptObjRequest*, HWND)
 {
     return nullptr;
 }
