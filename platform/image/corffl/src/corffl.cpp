@@ -507,45 +507,11 @@ VT_EXPORT_GUARD(CORFFL_ERR_NO_MEMORY)
 
 namespace {
 
-// A first run of a module loaded ahead: a one-pixel grey image written into
-// memory and read back through it, so that what every file's open and read
-// use the first time (the module's format library, its tables, the time
-// zone) is ready before the first file comes.  Nothing of it is kept, no
-// file is written; a module that does not write such an image is let be.
-void firstRun(const CorFflModuleApi* api, const char* moduleName)
+// What every file's open needs the first time and the module does not load
+// with it: file dates are local times, the zone read once for them all.
+void prepareFirstOpen()
 {
-    // File dates are local times: the zone is read once for them all.
     tzset();
-    const int fd = ::memfd_create("corffl-first-run", MFD_CLOEXEC);
-    if (fd < 0)
-        return;
-    const std::string path = "/proc/self/fd/" + std::to_string(fd);
-    try {
-        CorFflFile out {};
-        out.module = moduleName;
-        out.width = 1;
-        out.height = 1;
-        out.colorModel = CORFFL_MODEL_GREY;
-        out.bitsPerSample = 8;
-        void* state = nullptr;
-        unsigned char pixel[64] = {};
-        if (api->open(&out, path.c_str(), CORFFL_WRITE, &state) == 0) {
-            const bool written = api->writeRows(state, &out, pixel, 1) == 0;
-            if (api->close(state, written ? 0 : 1) == 0 && written) {
-                CorFflFile in {};
-                in.module = moduleName;
-                state = nullptr;
-                if (api->open(&in, path.c_str(), CORFFL_READ, &state) == 0) {
-                    if (in.width == 1 && in.height == 1 && in.bitsPerSample == 8 && in.samplesPerPixel <= 1)
-                        api->readRows(state, &in, pixel, 1);
-                    api->close(state, 0);
-                }
-            }
-        }
-    } catch (...) {
-        // A first run is only a head start.
-    }
-    ::close(fd);
 }
 
 } // namespace
@@ -558,9 +524,8 @@ VT_EXPORT void CorFflLoadModuleAhead(LPCSTR moduleName)
         // The module table is never freed, so the thread may still be
         // loading when the program ends.
         std::thread([name = std::string(moduleName, strnlen(moduleName, 64))] {
-            const char* canonical = nullptr;
-            if (const CorFflModuleApi* api = loadModule(name.c_str(), &canonical))
-                firstRun(api, canonical);
+            loadModule(name.c_str());
+            prepareFirstOpen();
         }).detach();
     } catch (...) {
         // No thread: the module loads when a file first needs it.
