@@ -237,6 +237,47 @@ const Sampler* samplerAt(const char* command, int index, LONG& refused)
     return state->samplers[static_cast<size_t>(index)].get();
 }
 
+// A command's question about sampler `index` of the active image, answered
+// into the output variable of argument `i`.
+struct SamplerQuestion {
+    void* out = nullptr;
+    const Sampler* sampler = nullptr; // null: refused
+    LONG refused = 0;
+};
+
+// The output variable of argument `i` with room for `bytes`, then the
+// sampler `index`; the sampler null, with the command's refusal in
+// `refused`, when the variable is not given or there is no such sampler.
+SamplerQuestion askSampler(const char* command, const MacroCall& call, int index, int i, size_t bytes)
+{
+    SamplerQuestion q;
+    q.out = output(call, i, bytes);
+    if (!q.out)
+        q.refused = Refuse(command, kBad, "no output variable is given");
+    else
+        q.sampler = samplerAt(command, index, q.refused);
+    return q;
+}
+
+// The edges detector `detector` found on `sampler`, or null with the
+// command's refusal in `refused`.
+const EdgeList* detectorEdges(const char* command, const Sampler& sampler, int detector, LONG& refused)
+{
+    if (detector < 0 || detector >= static_cast<int>(sampler.edges.size())) {
+        refused = Refuse(command, kBad, "the sampler has no detector " + str(detector));
+        return nullptr;
+    }
+    return &sampler.edges[static_cast<size_t>(detector)];
+}
+
+// `value` written as the 16-bit answer into `out`; 0.
+LONG answer16(void* out, int value)
+{
+    const auto v16 = static_cast<int16_t>(value);
+    std::memcpy(out, &v16, sizeof v16);
+    return 0;
+}
+
 } // namespace
 
 } // namespace clpr
@@ -964,9 +1005,7 @@ LONG vtclpr32::serveVtClprGetIntEx(const MacroCall& call)
     default:
         return Refuse(command, kBad, "the attribute " + str(code) + " is none of 400-404 and 450");
     }
-    const auto v16 = static_cast<int16_t>(value);
-    std::memcpy(out, &v16, sizeof v16);
-    return 0;
+    return answer16(out, value);
 }
 
 LONG vtclpr32::serveVtClprGetStrEx(const MacroCall& call)
@@ -992,10 +1031,8 @@ LONG vtclpr32::serveVtClprGetSngEx(const MacroCall& call)
     const char* command = "VtClprGetSngEx";
     const int code = MacroArg16(call, 0);
     const int index = MacroArg16(call, 1);
-    if (!call.request || call.request->argCount < 3 || !call.request->values[2])
-        return Refuse(command, kBad, "no output variable is given");
-    LONG refused = 0;
-    const Sampler* sampler = samplerAt(command, index, refused);
+    // The profile's length is the room the output needs.
+    const auto [given, sampler, refused] = askSampler(command, call, index, 2, 0);
     if (!sampler)
         return refused;
     if (code != 600)
@@ -1017,29 +1054,22 @@ LONG vtclpr32::serveVtClprDetGetInt(const MacroCall& call)
     const int code = MacroArg16(call, 0);
     const int index = MacroArg16(call, 1);
     const int detector = MacroArg16(call, 2);
-    void* out = output(call, 3, sizeof(int16_t));
-    if (!out)
-        return Refuse(command, kBad, "no output variable is given");
-    LONG refused = 0;
-    const Sampler* sampler = samplerAt(command, index, refused);
+    auto [out, sampler, refused] = askSampler(command, call, index, 3, sizeof(int16_t));
     if (!sampler)
         return refused;
-    int value = 0;
-    if (code == 700) {
-        value = static_cast<int>(sampler->detectors.size());
-    } else if (code == 701 || code == 702) {
-        if (detector < 0 || detector >= static_cast<int>(sampler->edges.size()))
-            return Refuse(command, kBad, "the sampler has no detector " + str(detector));
-        const auto d = static_cast<size_t>(detector);
-        if (code == 701 && d >= sampler->detectors.size())
-            return Refuse(command, kBad, "the sampler has no copy of detector " + str(detector));
-        value = code == 701 ? sampler->detectors[d].kind : static_cast<int>(sampler->edges[d].size());
-    } else {
+    if (code == 700)
+        return answer16(out, static_cast<int>(sampler->detectors.size()));
+    if (code != 701 && code != 702)
         return Refuse(command, kBad, "the attribute " + str(code) + " is none of 700-702");
-    }
-    const auto v16 = static_cast<int16_t>(value);
-    std::memcpy(out, &v16, sizeof v16);
-    return 0;
+    const EdgeList* edges = detectorEdges(command, *sampler, detector, refused);
+    if (!edges)
+        return refused;
+    if (code == 702)
+        return answer16(out, static_cast<int>(edges->size()));
+    const auto d = static_cast<size_t>(detector);
+    if (d >= sampler->detectors.size())
+        return Refuse(command, kBad, "the sampler has no copy of detector " + str(detector));
+    return answer16(out, sampler->detectors[d].kind);
 }
 
 LONG vtclpr32::serveVtClprDetGetSng(const MacroCall& call)
@@ -1049,21 +1079,17 @@ LONG vtclpr32::serveVtClprDetGetSng(const MacroCall& call)
     const int index = MacroArg16(call, 1);
     const int detector = MacroArg16(call, 2);
     const int edge = MacroArg16(call, 3);
-    void* out = output(call, 4, sizeof(float));
-    if (!out)
-        return Refuse(command, kBad, "no output variable is given");
-    LONG refused = 0;
-    const Sampler* sampler = samplerAt(command, index, refused);
+    auto [out, sampler, refused] = askSampler(command, call, index, 4, sizeof(float));
     if (!sampler)
         return refused;
-    if (detector < 0 || detector >= static_cast<int>(sampler->edges.size()))
-        return Refuse(command, kBad, "the sampler has no detector " + str(detector));
-    const EdgeList& list = sampler->edges[static_cast<size_t>(detector)];
-    if (edge < 0 || edge >= static_cast<int>(list.size()))
+    const EdgeList* list = detectorEdges(command, *sampler, detector, refused);
+    if (!list)
+        return refused;
+    if (edge < 0 || edge >= static_cast<int>(list->size()))
         return Refuse(command, kBad, "the detector has no edge " + str(edge) + " on the sampler");
     if (code != 800 && code != 801)
         return Refuse(command, kBad, "the attribute " + str(code) + " is neither 800 (x) nor 801 (y)");
-    const PointF at = PointAt(*sampler, list[static_cast<size_t>(edge)]);
+    const PointF at = PointAt(*sampler, (*list)[static_cast<size_t>(edge)]);
     const float value = code == 800 ? at.x : at.y;
     std::memcpy(out, &value, sizeof value);
     return 0;
