@@ -616,6 +616,49 @@ TEST_F(CaliperDetectors, ThePeakPreviewShowsAHumpAndARedLineAtTheOffsetRightOfTh
 
 // ---- Edit ----
 
+// The offset bar of a derivative detector: its arrows step 1, its page
+// 10, its ends are -50 and 50 and it goes no further; the end of a scroll
+// leaves it.  The offset beside it follows.
+TEST_F(CaliperDetectors, TheOffsetBarStepsByLinesPagesAndToItsEnds)
+{
+    addDetector("Edge", "A", clpr::kPeak);
+    clpr::FillDetectorListInto(*task, list);
+    selectItem("Edge (A)");
+    statements();
+    const struct {
+        int code;
+        int thumb;
+        int offset;
+    } steps[] = {
+        {SB_LINERIGHT, 0, 1},
+        {SB_PAGERIGHT, 0, 11},
+        {SB_PAGELEFT, 0, 1},
+        {SB_LINELEFT, 0, 0},
+        {SB_LINELEFT, 0, -1},
+        {SB_RIGHT, 0, 50},
+        {SB_LINERIGHT, 0, 50},
+        {SB_PAGELEFT, 0, 40},
+        {SB_LEFT, 0, -50},
+        {SB_PAGELEFT, 0, -50},
+        {SB_THUMBTRACK, -7, -7},
+        {SB_ENDSCROLL, 30, -7},
+        {SB_THUMBPOSITION, 12, 12},
+    };
+    std::vector<std::string> shown;
+    respond([&](HWND dialog) {
+        HWND page = pageOf(dialog);
+        for (const auto& step : steps) {
+            SendMessage(page, WM_HSCROLL, MAKEWPARAM(step.code, static_cast<WORD>(static_cast<short>(step.thumb))),
+                reinterpret_cast<LPARAM>(GetDlgItem(page, kOffset)));
+            shown.push_back(textOf(page, kOffsetValue));
+        }
+    });
+    press(clpr::kIdDetectorEdit);
+    ASSERT_EQ(shown.size(), std::size(steps));
+    for (size_t i = 0; i < shown.size(); ++i)
+        EXPECT_EQ(shown[i], std::to_string(steps[i].offset)) << "step " << i;
+}
+
 TEST_F(CaliperDetectors, EditRecordsWhatChangedInOrderAndCancelPutsTheDetectorBack)
 {
     EdgeDetector& d = addDetector("Edge", "A", clpr::kPeak);

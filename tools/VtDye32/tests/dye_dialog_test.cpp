@@ -61,6 +61,46 @@ protected:
         = [](const vtsys::harness::ShownMessageBox&) { return IDNO; };
 };
 
+// The colour slider: its arrows move it one nanometre, its page 25, the
+// thumb where it is dropped, never past 300-800 nm (positions 0-500); the
+// end of a scroll leaves it.
+TEST_F(DyeDialogs, TheColourSliderStepsByLinesAndPagesWithinItsRange)
+{
+    const struct {
+        int code;
+        int thumb;
+        int position;
+    } steps_[] = {
+        {SB_THUMBPOSITION, 200, 200},
+        {SB_PAGERIGHT, 0, 225},
+        {SB_LINERIGHT, 0, 226},
+        {SB_PAGELEFT, 0, 201},
+        {SB_LINELEFT, 0, 200},
+        {SB_THUMBTRACK, 490, 490},
+        {SB_PAGERIGHT, 0, 500},
+        {SB_LINERIGHT, 0, 500},
+        {SB_ENDSCROLL, 100, 500},
+        {SB_THUMBPOSITION, 10, 10},
+        {SB_PAGELEFT, 0, 0},
+        {SB_LINELEFT, 0, 0},
+    };
+    std::vector<int> positions;
+    steps.steps
+        = {{dye::kManagerCaption, [&](HWND d) {
+                chooseEntry(d, dye::kNameList, "T520");
+                HWND slider = GetDlgItem(d, dye::kSlider);
+                for (const auto& step : steps_) {
+                    SendMessage(d, WM_HSCROLL, MAKEWPARAM(step.code, step.thumb), reinterpret_cast<LPARAM>(slider));
+                    positions.push_back(static_cast<int>(SendMessage(slider, SBM_GETPOS, 0, 0)));
+                }
+                press(d, IDCANCEL);
+            }}};
+    EXPECT_EQ(showManager(), 0);
+    ASSERT_EQ(positions.size(), std::size(steps_));
+    for (size_t i = 0; i < positions.size(); ++i)
+        EXPECT_EQ(positions[i], steps_[i].position) << "step " << i;
+}
+
 TEST_F(DyeDialogs, AFailedSaveSaysSoAndKeepsTheEdits)
 {
     const struct {
