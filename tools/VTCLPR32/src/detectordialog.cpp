@@ -868,32 +868,8 @@ void DetectorPage::scrolled(HWND bar, int code, int thumb)
     int low = 0, high = 0;
     SendMessage(bar, SBM_GETRANGE, reinterpret_cast<WPARAM>(&low), reinterpret_cast<LPARAM>(&high));
     int position = static_cast<int>(SendMessage(bar, SBM_GETPOS, 0, 0));
-    switch (code) {
-    case SB_LINELEFT:
-        position -= 1;
-        break;
-    case SB_LINERIGHT:
-        position += 1;
-        break;
-    case SB_PAGELEFT:
-        position -= 10;
-        break;
-    case SB_PAGERIGHT:
-        position += 10;
-        break;
-    case SB_LEFT:
-        position = low;
-        break;
-    case SB_RIGHT:
-        position = high;
-        break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION:
-        position = thumb;
-        break;
-    default:
-        break;
-    }
+    // A page is 10; the ends are the range's.  Other codes leave it.
+    vtsysScrollTarget(code, position, 10, thumb, low, high, TRUE, &position);
     position = std::clamp(position, low, high);
     SendMessage(bar, SBM_SETPOS, static_cast<WPARAM>(position), TRUE);
     EdgeDetector& d = m_dialog.detector;

@@ -560,26 +560,8 @@ void ManagerDialog::scrolled(int code, int thumb)
         return;
     HWND slider = item(kSlider);
     int position = static_cast<int>(SendMessage(slider, SBM_GETPOS, 0, 0));
-    switch (code) {
-    case SB_LINELEFT:
-        position -= 1;
-        break;
-    case SB_LINERIGHT:
-        position += 1;
-        break;
-    case SB_PAGELEFT:
-        position -= 25;
-        break;
-    case SB_PAGERIGHT:
-        position += 25;
-        break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION:
-        position = thumb;
-        break;
-    default:
-        break;
-    }
+    // A page is 25; the ends and other codes leave it.
+    vtsysScrollTarget(code, position, 25, thumb, 0, 500, FALSE, &position);
     position = std::clamp(position, 0, 500);
     setSlider(position);
     m_display = position + 300;
