@@ -9,6 +9,7 @@
 
 #include "kspfx/buttonbar.h"
 #include "kspfx/glyph.h"
+#include "kspfx/standinpage.h"
 #include "kspfx/tabsheet.h"
 #include "vtproto/appmsg.h"
 #include "vtutil/resources.h"
@@ -285,29 +286,8 @@ CaliperDialog::~CaliperDialog()
 
 CaliperPage* CaliperDialog::page(int number)
 {
-    CaliperPage* own = nullptr;
-    switch (number) {
-    case kPageProfile:
-        own = profile.get();
-        break;
-    case kPageMeasurements:
-        own = measurements.get();
-        break;
-    case kPageOutput:
-        own = output.get();
-        break;
-    case kPageOptions:
-        own = options.get();
-        break;
-    default:
-        return nullptr;
-    }
-    if (own)
-        return own;
-    auto& empty = m_empty[static_cast<size_t>(number)];
-    if (!empty)
-        empty.reset(new (std::nothrow) EmptyPage);
-    return empty.get();
+    return pfx::PageOrStandIn<CaliperPage, kPageCount>({profile.get(), measurements.get(), output.get(), options.get()},
+        m_empty, number, [] { return std::unique_ptr<CaliperPage>(new (std::nothrow) EmptyPage); });
 }
 
 RECT CaliperDialog::pageArea() const

@@ -6,6 +6,7 @@
 #include "meastools.h"
 
 #include "kspfx/glyph.h"
+#include "kspfx/standinpage.h"
 #include "kspfx/tabsheet.h"
 
 #include "vtproto/appmsg.h"
@@ -813,32 +814,9 @@ WindowParts::~WindowParts()
 
 MeasurementPage* WindowParts::page(int number)
 {
-    MeasurementPage* own = nullptr;
-    switch (number) {
-    case kPageFeatures:
-        own = features.get();
-        break;
-    case kPageMeasurements:
-        own = measurements.get();
-        break;
-    case kPageInputOutput:
-        own = inputOutput.get();
-        break;
-    case kPageOptions:
-        own = options.get();
-        break;
-    case kPageAdvancedOptions:
-        own = advancedOptions.get();
-        break;
-    default:
-        return nullptr;
-    }
-    if (own)
-        return own;
-    auto& standIn = standIns[static_cast<size_t>(number)];
-    if (!standIn)
-        standIn.reset(new (std::nothrow) StandInPage(std::string()));
-    return standIn.get();
+    return pfx::PageOrStandIn<MeasurementPage, kPageCount>(
+        {features.get(), measurements.get(), inputOutput.get(), options.get(), advancedOptions.get()}, standIns, number,
+        [] { return std::unique_ptr<MeasurementPage>(new (std::nothrow) StandInPage(std::string())); });
 }
 
 WindowParts* PartsOf(MeasurementTask& task, bool create)
