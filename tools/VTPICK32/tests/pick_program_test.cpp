@@ -32,7 +32,7 @@ using vtpick::Grid;
 using PickColorsProc = int(WINAPI*)(HWND, int, int);
 using EditColorProc = int(WINAPI*)(HWND, HWND, uint8_t*);
 
-constexpr int kGrid = 100, kForeRadio = 109, kBackRadio = 110, kValue = 111;
+constexpr int kGrid = 100, kForeSwatch = 107, kBackSwatch = 108, kForeRadio = 109, kBackRadio = 110, kValue = 111;
 constexpr int kEdit1 = 110, kModelList = 120, kSpin1 = 130, kStrip = 2008;
 
 std::array<int32_t, 6> brush(HWND frame, bool foreground)
@@ -229,6 +229,29 @@ TEST_F(PickProgram, TheForegroundBrushOfAColourImageMarksTheNearestCubeCell)
     EXPECT_EQ(GetPixel(dc, int(r.left), int(r.top)), RGB(0, 0, 0));
     EXPECT_EQ(GetPixel(dc, int(r.left) + 2, int(r.top) + 2), RGB(182, 109, 85));
     ReleaseDC(picker, dc);
+}
+
+// A click on a swatch chooses its brush: the background swatch where it
+// shows beside the foreground one, then the foreground swatch; the radio
+// buttons and the value text follow.
+TEST_F(PickProgram, AClickOnASwatchChoosesItsBrush)
+{
+    open(IMC_RGB);
+    setBrush(frame, true, {200, 100, 50, 0, 0, 0});
+    setBrush(frame, false, {10, 20, 30, 0, 0, 0});
+    HWND picker = openPicker();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_EQ(IsDlgButtonChecked(picker, kForeRadio), BST_CHECKED);
+    const RECT back = rectIn(picker, kBackSwatch);
+    click(picker, POINT {back.right - 2, back.bottom - 2});
+    EXPECT_EQ(IsDlgButtonChecked(picker, kBackRadio), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(picker, kForeRadio), BST_UNCHECKED);
+    EXPECT_EQ(text(picker, kValue), "R:  10  G:  20  B:  30");
+    const RECT fore = rectIn(picker, kForeSwatch);
+    click(picker, POINT {fore.left + 2, fore.top + 2});
+    EXPECT_EQ(IsDlgButtonChecked(picker, kForeRadio), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(picker, kBackRadio), BST_UNCHECKED);
+    EXPECT_EQ(text(picker, kValue), "R: 200  G: 100  B:  50");
 }
 
 // Picks on a grey image: the last cell (row 7, column 31) is level 255; a
