@@ -11,6 +11,7 @@
 #include "window.h"
 
 #include "kspfx/buttonedge.h"
+#include "kspfx/dialogitems.h"
 #include "kspfx/dialogowner.h"
 #include "kspfx/host.h"
 #include "vtutil/resources.h"
@@ -549,11 +550,7 @@ private:
             detector.styleOrLevel = pattern ? std::clamp(setting.GetInt("Threshold", kDefaultMatchLevel), 0, 100)
                                             : std::clamp(setting.GetInt("DerivativeStyle", kPeak), 0, 3);
         }
-        RECT area {};
-        if (HWND marker = GetDlgItem(hwnd, kIdPageArea)) {
-            GetWindowRect(marker, &area);
-            MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&area), 2);
-        }
+        const RECT area = pfx::ItemClientRect(hwnd, kIdPageArea);
         m_page = std::make_unique<DetectorPage>(*this, pattern);
         if (!m_page->Create(hwnd, area))
             m_page.reset();

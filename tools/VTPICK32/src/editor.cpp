@@ -4,6 +4,7 @@
 // the colour before and after side by side.
 #include "pick.h"
 
+#include "kspfx/dialogitems.h"
 #include "kspfx/host.h"
 #include "vtutil/placement.h"
 #include "vtutil/resources.h"
@@ -127,16 +128,6 @@ namespace {
 std::string text(UINT id)
 {
     return vtutil::LoadText(vtsysModuleFromAddress(&kStrings), id);
-}
-
-RECT rectOf(HWND dialog, int id)
-{
-    RECT r {};
-    if (HWND w = GetDlgItem(dialog, id)) {
-        GetWindowRect(w, &r);
-        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
-    }
-    return r;
 }
 
 int maximumOf(const Editor& e, int component)
@@ -392,19 +383,19 @@ INT_PTR editorProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         e.dialog = dialog;
         e.background = CreateSolidBrush(kLightGrey);
         // The field square: as high as it is wide.
-        RECT f = rectOf(dialog, kField);
+        RECT f = pfx::ItemClientRect(dialog, kField);
         f.bottom = f.top + (f.right - f.left);
         MoveWindow(GetDlgItem(dialog, kField), f.left, f.top, f.right - f.left, f.bottom - f.top, FALSE);
-        RECT s = rectOf(dialog, kStrip);
+        RECT s = pfx::ItemClientRect(dialog, kStrip);
         s.top = f.top;
         s.bottom = f.bottom;
         MoveWindow(GetDlgItem(dialog, kStrip), s.left, s.top, s.right - s.left, s.bottom - s.top, FALSE);
         e.geometry.field = f;
         e.geometry.strip = s;
-        e.lane = rectOf(dialog, kLane);
+        e.lane = pfx::ItemClientRect(dialog, kLane);
         e.lane.top = s.top - 8;
         e.lane.bottom = s.bottom + 8;
-        e.swatch = rectOf(dialog, kSwatch);
+        e.swatch = pfx::ItemClientRect(dialog, kSwatch);
         e.geometry.scale(e.model);
         for (int i = 0; i < 3; ++i)
             SendDlgItemMessage(dialog, kEdit1 + i, EM_LIMITTEXT, 3, 0);

@@ -3,6 +3,7 @@
 // images (modal, PaletteEditDlg), both over the grid of grid.cpp.
 #include "pick.h"
 
+#include "kspfx/dialogitems.h"
 #include "kspfx/host.h"
 #include "vtproto/appmsg.h"
 #include "vtutil/placement.h"
@@ -66,16 +67,6 @@ std::string hint(UINT id)
     return id ? vtutil::LoadText(vtsysModuleFromAddress(&kPicker), id) : std::string();
 }
 
-RECT controlRect(HWND dialog, int id)
-{
-    RECT r {};
-    if (HWND w = GetDlgItem(dialog, id)) {
-        GetWindowRect(w, &r);
-        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
-    }
-    return r;
-}
-
 bool inside(const RECT& r, int x, int y)
 {
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
@@ -126,12 +117,12 @@ bool gridMouse(PickState& s, UINT message, LPARAM lParam, bool picker)
             if (overGrid)
                 id = picker ? kHintSelect : kHintEdit;
             else if (picker
-                && (inside(controlRect(s.dialog, kForeRadioId), p.x, p.y)
-                    || inside(controlRect(s.dialog, kForeSwatchId), p.x, p.y)))
+                && (inside(pfx::ItemClientRect(s.dialog, kForeRadioId), p.x, p.y)
+                    || inside(pfx::ItemClientRect(s.dialog, kForeSwatchId), p.x, p.y)))
                 id = kHintForeground;
             else if (picker
-                && (inside(controlRect(s.dialog, kBackRadioId), p.x, p.y)
-                    || inside(controlRect(s.dialog, kBackSwatchId), p.x, p.y)))
+                && (inside(pfx::ItemClientRect(s.dialog, kBackRadioId), p.x, p.y)
+                    || inside(pfx::ItemClientRect(s.dialog, kBackSwatchId), p.x, p.y)))
                 id = kHintBackground;
             showHint(s, id);
         }
@@ -144,9 +135,9 @@ bool gridMouse(PickState& s, UINT message, LPARAM lParam, bool picker)
             SetCapture(s.dialog);
             s.dragCell = s.grid.cellAt(p.x, p.y);
             PickCell(s, s.dragCell, false);
-        } else if (picker && inside(controlRect(s.dialog, kForeSwatchId), p.x, p.y)) {
+        } else if (picker && inside(pfx::ItemClientRect(s.dialog, kForeSwatchId), p.x, p.y)) {
             selectBrush(s, kForeground);
-        } else if (picker && inside(controlRect(s.dialog, kBackSwatchId), p.x, p.y)) {
+        } else if (picker && inside(pfx::ItemClientRect(s.dialog, kBackSwatchId), p.x, p.y)) {
             selectBrush(s, kBackground);
         }
         return true;
