@@ -333,27 +333,30 @@ private:
     }
 
     // Both grids made again over the tables as they are now.
+    // The grid of `table`, its first row and column the titles: cells as
+    // wide as the numbers, rows titled in 7 characters, a cell selectable.
+    GridDesc gridOf(const CellTable& table) const
+    {
+        GridDesc d {};
+        d.columns = table.columns - 1;
+        d.rows = table.rows - 1;
+        d.cellWidth = m_precision + 10;
+        d.rowTitleWidth = 7;
+        d.cellFlags = GRID_CELL_SELECT;
+        return d;
+    }
+
     void describeGrids()
     {
         if (!m_panel || !IsWindow(m_panel))
             return;
         const std::string caption = m_measurements.at(0, 0);
-        GridDesc desc {};
-        desc.columns = m_measurements.columns - 1;
-        desc.rows = m_measurements.rows - 1;
-        desc.cellWidth = m_precision + 10;
-        desc.rowTitleWidth = 7;
-        desc.cellFlags = GRID_CELL_SELECT;
+        GridDesc desc = gridOf(m_measurements);
         desc.rowFlags = GRID_RIGHT_ALIGN;
         desc.caption = caption.c_str();
         if (HWND g = GridCreate(m_panel, kIdMeasurementGrid, &desc))
             m_measGrid = g;
-        GridDesc stats {};
-        stats.columns = m_statistics.columns - 1;
-        stats.rows = m_statistics.rows - 1;
-        stats.cellWidth = m_precision + 10;
-        stats.rowTitleWidth = 7;
-        stats.cellFlags = GRID_CELL_SELECT;
+        const GridDesc stats = gridOf(m_statistics);
         if (HWND g = GridCreate(m_panel, kIdStatisticsGrid, &stats))
             m_statsGrid = g;
         for (HWND g : {m_measGrid, m_statsGrid})
