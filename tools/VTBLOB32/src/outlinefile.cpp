@@ -471,6 +471,16 @@ int scanBlobLine(LONG xStart, LONG xEnd, LONG row, void* user)
     return 1;
 }
 
+// Empties the caller's slots before a file is read into them; false where
+// there are none to fill.
+bool clearSlots(LONG* slots, int slotCount)
+{
+    if (!slots || slotCount <= 0)
+        return false;
+    std::fill(slots, slots + slotCount, 0);
+    return true;
+}
+
 } // namespace
 
 int WriteScanListFile(CORIMG image, const char* file, const CountState& record)
@@ -518,10 +528,8 @@ int WriteScanListFile(CORIMG image, const char* file, const CountState& record)
 
 int ReadScanListFile(const char* file, CountState* record, LONG* slots, int slotCount)
 {
-    if (!slots || slotCount <= 0)
+    if (!clearSlots(slots, slotCount))
         return 0;
-    for (int i = 0; i < slotCount; ++i)
-        slots[i] = 0;
     std::vector<uint8_t> bytes;
     ScanList list;
     try {
@@ -617,10 +625,8 @@ int WriteOutlineFile(const char* file, const CountState& record)
 
 int ReadOutlineFile(const char* file, CountState* record, LONG* slots, int slotCount, const OPXBLB_PROGRESS* progress)
 {
-    if (!slots || slotCount <= 0)
+    if (!clearSlots(slots, slotCount))
         return 0;
-    for (int i = 0; i < slotCount; ++i)
-        slots[i] = 0;
     const std::string name = file ? file : "";
     if (name.size() >= 5 && endsWith(name, ".scl"))
         return ReadScanListFile(file, record, slots, slotCount);
