@@ -519,11 +519,7 @@ int WriteScanListFile(CORIMG image, const char* file, const CountState& record)
     } catch (const std::bad_alloc&) {
         return kNoMemory;
     }
-    vtbase::SafeFile file_;
-    if (file_.open(file) != 0)
-        return kCannotOpen;
-    file_.write(out.data(), out.size());
-    return file_.commit() == 0 ? 0 : kCannotOpen;
+    return vtbase::writeFileSafely(file, out) == 0 ? 0 : kCannotOpen;
 }
 
 int ReadScanListFile(const char* file, CountState* record, LONG* slots, int slotCount)
@@ -616,11 +612,7 @@ int WriteOutlineFile(const char* file, const CountState& record)
     } catch (const std::bad_alloc&) {
         return kNoMemory;
     }
-    vtbase::SafeFile out;
-    if (out.open(name) != 0)
-        return kCannotOpen;
-    out.write(content.data(), content.size());
-    return out.commit() == 0 ? 0 : kCannotOpen;
+    return vtbase::writeFileSafely(name, content) == 0 ? 0 : kCannotOpen;
 }
 
 int ReadOutlineFile(const char* file, CountState* record, LONG* slots, int slotCount, const OPXBLB_PROGRESS* progress)
