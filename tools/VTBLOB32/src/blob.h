@@ -58,6 +58,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace blob {
 
@@ -367,6 +368,8 @@ void buildMeasTables();
 const std::string& measName(int id);
 int measRowToId(int row);
 int measIdToRow(int id);
+// The record's enabled measurements in display order.
+std::vector<int> enabledMeasurements(const CountState& record);
 // Whether any of BRANCHLEN, DENDRITES, ENDPOINTS is enabled.
 bool skeletonMeasured(const CountState& record);
 

@@ -368,10 +368,7 @@ void fillMeasurements(HWND dialog, int id, const CountState& record)
     if (!combo)
         return;
     SendMessage(combo, CB_RESETCONTENT, 0, 0);
-    for (int row = 0; row < kMeas; ++row) {
-        const int m = measRowToId(row);
-        if (!validMeasurement(m) || !record.measEnabled[m])
-            continue;
+    for (int m : enabledMeasurements(record)) {
         const LRESULT at = SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(measName(m).c_str()));
         if (at >= 0)
             SendMessage(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), m);
