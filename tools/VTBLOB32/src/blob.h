@@ -213,6 +213,9 @@ CountState* allocRecord();
 bool validSet(LONG set);
 // Whether the record holds a valid set among its first 16 ranges.
 bool hasValidSet(const CountState* record);
+// What a command that needs counted objects answers before it runs: -6
+// without an active image window, -10 without a set in its record, else 0.
+LONG needObjects();
 // Copies the settings part of `from` into `to` (ranges, options, enabled
 // measurements, filter ranges, label, class and histogram fields,
 // connectivity, cumulative and display-filled flags; not the sets, the

@@ -407,10 +407,8 @@ LONG vtblob32::serveVtBlbCount(const MacroCall& c)
 
 LONG vtblob32::serveVtBlbDelete(const MacroCall&)
 {
-    if (!activeWindow())
-        return kNoWindow;
-    if (!hasValidSet(activeRecord()))
-        return kNoSet;
+    if (const LONG r = needObjects())
+        return r;
     DeleteAllObjects(nullptr);
     return 0;
 }
@@ -556,10 +554,8 @@ LONG vtblob32::serveVtBlbShowObjectWindow(const MacroCall& c)
             SendMessage(t.objectWindow, WM_CLOSE, 0, 0);
         return 0;
     }
-    if (!activeWindow())
-        return kNoWindow;
-    if (!hasValidSet(activeRecord()))
-        return kNoSet;
+    if (const LONG r = needObjects())
+        return r;
     OpenObjectWindow(t.selObject, t.selRange);
     return 0;
 }
@@ -610,17 +606,12 @@ LONG vtblob32::serveVtBlbSaveSetting(const MacroCall& c)
 
 // ---- Editing ----------------------------------------------------------------------------------
 
-namespace {
-
-// -6 without an active window, -10 without a set in the active record, else 0.
-LONG needObjects()
+LONG blob::needObjects()
 {
     if (!activeWindow())
         return kNoWindow;
     return hasValidSet(activeRecord()) ? 0 : kNoSet;
 }
-
-} // namespace
 
 LONG vtblob32::serveVtBlbSplitObjects(const MacroCall& c)
 {
@@ -807,11 +798,9 @@ LONG vtblob32::serveVtBlbEnableMeas(const MacroCall& c)
 LONG vtblob32::serveVtBlbGet(const MacroCall& c)
 {
     const int code = arg16(c, 0);
-    if (!activeWindow())
-        return kNoWindow;
+    if (const LONG r = needObjects())
+        return r;
     const CountState* record = activeRecord();
-    if (!hasValidSet(record))
-        return kNoSet;
     const int out = outputSlot(c);
     if (code >= 1000) {
         LONG value = 0;
