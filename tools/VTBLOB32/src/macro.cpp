@@ -353,6 +353,16 @@ LONG getBelow1000(const MacroCall& c, const CountState& record, int code, int ou
     }
 }
 
+// Runs an action on the active image's counted objects: 0, or the failure
+// of needObjects with nothing done.
+template<typename Action> LONG onCountedObjects(Action action)
+{
+    if (const LONG r = needObjects())
+        return r;
+    action();
+    return 0;
+}
+
 } // namespace
 
 } // namespace blob
@@ -407,10 +417,7 @@ LONG vtblob32::serveVtBlbCount(const MacroCall& c)
 
 LONG vtblob32::serveVtBlbDelete(const MacroCall&)
 {
-    if (const LONG r = needObjects())
-        return r;
-    DeleteAllObjects(nullptr);
-    return 0;
+    return onCountedObjects([] { DeleteAllObjects(nullptr); });
 }
 
 LONG vtblob32::serveVtBlbSetRange(const MacroCall& c)
@@ -656,10 +663,7 @@ LONG vtblob32::serveVtBlbUpdate(const MacroCall& c)
 
 LONG vtblob32::serveVtBlbRemoveHoles(const MacroCall&)
 {
-    if (const LONG r = needObjects())
-        return r;
-    FillObjectHoles();
-    return 0;
+    return onCountedObjects([] { FillObjectHoles(); });
 }
 
 LONG vtblob32::serveVtBlbSmoothObjects(const MacroCall& c)
@@ -681,18 +685,12 @@ LONG vtblob32::serveVtBlbSmoothObjects(const MacroCall& c)
 
 LONG vtblob32::serveVtBlbMeasure(const MacroCall&)
 {
-    if (const LONG r = needObjects())
-        return r;
-    MeasureAgain();
-    return 0;
+    return onCountedObjects([] { MeasureAgain(); });
 }
 
 LONG vtblob32::serveVtBlbFilter(const MacroCall&)
 {
-    if (const LONG r = needObjects())
-        return r;
-    FilterAgain(activeRecord());
-    return 0;
+    return onCountedObjects([] { FilterAgain(activeRecord()); });
 }
 
 LONG vtblob32::serveVtBlbHideObject(const MacroCall& c)
