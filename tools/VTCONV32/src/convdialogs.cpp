@@ -177,18 +177,37 @@ Outcome toColour(const Command& c)
     return toEightBits(c, kColour24, pseudo);
 }
 
-Outcome toGrey12(const Command& c)
+// A 12-bit target (grey or colour) and the 16-bit type it is narrowed
+// from.
+struct TwelveBitTarget {
+    int type;
+    const char* constant; // the type's name in the statement
+    UserTarget user;      // the conversion through the user's ranges
+    int from16;
+};
+
+constexpr TwelveBitTarget kGrey12 {IMC_GRAY12, "IMC_GRAY12", UserTarget::Gray12, IMC_GRAY16};
+constexpr TwelveBitTarget kColour36 {IMC_RGB36, "IMC_RGB36", UserTarget::Rgb36, IMC_RGB48};
+
+// The conversion to a 12-bit type once the user was asked: the user's
+// ranges from the 16-bit type when they are not the whole ranges (and the
+// method is no copy), else the remembered method.
+Outcome toTwelveBits(const Command& c, const TwelveBitTarget& t, bool pseudo)
 {
     const RememberedRanges& r = Remembered();
+    if (c.source == t.from16 && r.method != kMethodCopy
+        && (!fullInput(r.low16, r.high16, 65535) || !fullInput(r.low12, r.high12, 4095)))
+        return userRange(t.user, t.constant, c.area, r.low16, r.high16, r.low12, r.high12, c.progress);
+    return frames(c.area, c.image, t.type | r.method, pseudo, c.record, statement(t.constant, methodName(r.method)));
+}
+
+Outcome toGrey12(const Command& c)
+{
     if (c.source == IMC_GRAY && !c.ask(kPromotionScale))
         return cancelled();
     if (c.source == IMC_GRAY16 && !c.ask(kSelect16To12BitRange))
         return cancelled();
-    if (c.source == IMC_GRAY16 && r.method != kMethodCopy
-        && (!fullInput(r.low16, r.high16, 65535) || !fullInput(r.low12, r.high12, 4095)))
-        return userRange(UserTarget::Gray12, "IMC_GRAY12", c.area, r.low16, r.high16, r.low12, r.high12, c.progress);
-    return frames(
-        c.area, c.image, IMC_GRAY12 | r.method, false, c.record, statement("IMC_GRAY12", methodName(r.method)));
+    return toTwelveBits(c, kGrey12, false);
 }
 
 Outcome toGrey16(const Command& c)
@@ -202,7 +221,6 @@ Outcome toGrey16(const Command& c)
 
 Outcome toRgb36(const Command& c)
 {
-    const RememberedRanges& r = Remembered();
     bool pseudo = false;
     if (c.source == IMC_RGB) {
         if (!c.ask(kPromotionScale))
@@ -213,11 +231,7 @@ Outcome toRgb36(const Command& c)
     } else {
         pseudo = PseudoColourState(c.image) != 0;
     }
-    if (c.source == IMC_RGB48 && r.method != kMethodCopy
-        && (!fullInput(r.low16, r.high16, 65535) || !fullInput(r.low12, r.high12, 4095)))
-        return userRange(UserTarget::Rgb36, "IMC_RGB36", c.area, r.low16, r.high16, r.low12, r.high12, c.progress);
-    return frames(
-        c.area, c.image, IMC_RGB36 | r.method, pseudo, c.record, statement("IMC_RGB36", methodName(r.method)));
+    return toTwelveBits(c, kColour36, pseudo);
 }
 
 Outcome toRgb48(const Command& c)
