@@ -58,6 +58,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace blob {
 
@@ -212,6 +213,9 @@ CountState* allocRecord();
 bool validSet(LONG set);
 // Whether the record holds a valid set among its first 16 ranges.
 bool hasValidSet(const CountState* record);
+// What a command that needs counted objects answers before it runs: -6
+// without an active image window, -10 without a set in its record, else 0.
+LONG needObjects();
 // Copies the settings part of `from` into `to` (ranges, options, enabled
 // measurements, filter ranges, label, class and histogram fields,
 // connectivity, cumulative and display-filled flags; not the sets, the
@@ -367,6 +371,8 @@ void buildMeasTables();
 const std::string& measName(int id);
 int measRowToId(int row);
 int measIdToRow(int id);
+// The record's enabled measurements in display order.
+std::vector<int> enabledMeasurements(const CountState& record);
 // Whether any of BRANCHLEN, DENDRITES, ENDPOINTS is enabled.
 bool skeletonMeasured(const CountState& record);
 

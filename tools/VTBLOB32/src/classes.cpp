@@ -172,19 +172,6 @@ std::string boundText(double value, WORD format)
     return buffer;
 }
 
-// The enabled measurements in display order.
-std::vector<int> enabledIds(const CountState& record)
-{
-    buildMeasTables();
-    std::vector<int> ids;
-    for (int row = 0; row < kMeas; ++row) {
-        const int id = measRowToId(row);
-        if (id >= 0 && id < kMeas && record.measEnabled[id])
-            ids.push_back(id);
-    }
-    return ids;
-}
-
 // The owner disabled while a modal dialog of the tool runs, and enabled
 // again afterwards when it was before.
 struct Disabled {
@@ -299,7 +286,7 @@ void autoInit(HWND dialog, AutoDialog& d)
             r.classifierFlags[id] = 0;
         d.flags[id] = r.classifierFlags[id] ? 1 : 0;
     }
-    for (int id : enabledIds(r)) {
+    for (int id : enabledMeasurements(r)) {
         const LRESULT at
             = SendDlgItemMessage(dialog, kMeasList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(measName(id).c_str()));
         if (at < 0)
@@ -466,7 +453,7 @@ void singleInit(HWND dialog, SingleDialog& d)
     CountState& r = *d.record;
     const LONG previousKind = r.classKind;
     r.classKind = 0;
-    const std::vector<int> ids = enabledIds(r);
+    const std::vector<int> ids = enabledMeasurements(r);
     d.measurement = r.xMeasurement >= 0 && r.xMeasurement < kMeas ? static_cast<int>(r.xMeasurement) : 0;
     if (!ids.empty() && std::find(ids.begin(), ids.end(), d.measurement) == ids.end())
         d.measurement = ids.front();
@@ -1025,7 +1012,7 @@ int computeClassTable(const CountState* record, int kind, LONG flags, ClassTable
     if (kind != 0)
         flags &= ~0x100L;
     try {
-        const std::vector<int> ids = enabledIds(*record);
+        const std::vector<int> ids = enabledMeasurements(*record);
         struct Column {
             int kind; // 0 number, 1 share, 2.. statistic, 8 lower, 9 upper
             int id;

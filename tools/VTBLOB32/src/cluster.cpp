@@ -336,10 +336,8 @@ try {
             SendMessage(t.cluster, WM_CLOSE, 0, 0);
         return 0;
     }
-    if (!activeWindow())
-        return kNoWindow;
-    if (!hasValidSet(activeRecord()))
-        return kNoSet;
+    if (const LONG r = needObjects())
+        return r;
     if (!t.cluster)
         OpenClusterWindow();
     return 0;

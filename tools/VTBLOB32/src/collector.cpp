@@ -615,6 +615,17 @@ void buildDataSets(DataSets& d)
     d.sets.push_back(std::move(measurements));
 }
 
+// Gives the collector the tool's data sets with the handler that answers
+// for them (null: the collector forgets the handler).
+void registerDataSets(DataCollectRegisterProc reg, DataCollectorHandlerProc handler)
+{
+    DataSets d;
+    buildDataSets(d);
+    const std::string title = text(20207);
+    for (const auto& set : d.sets)
+        reg(title.c_str(), kSource, set.data(), static_cast<LONG>(set.size()), handler);
+}
+
 // Whether the data sets are registered with the collector.
 struct Registered {
     bool done = false;
@@ -632,13 +643,8 @@ struct Withdraw {
     ~Withdraw()
     {
         try {
-            if (DataCollectRegisterProc reg = collectRegister(false)) {
-                DataSets d;
-                buildDataSets(d);
-                const std::string title = text(20207);
-                for (const auto& set : d.sets)
-                    reg(title.c_str(), kSource, set.data(), static_cast<LONG>(set.size()), nullptr);
-            }
+            if (DataCollectRegisterProc reg = collectRegister(false))
+                registerDataSets(reg, nullptr);
         } catch (...) {
         }
     }
@@ -662,11 +668,7 @@ bool RegisterDataCollectorSets()
         DataCollectRegisterProc reg = collectRegister();
         if (!reg)
             return false;
-        DataSets d;
-        buildDataSets(d);
-        const std::string title = text(20207);
-        for (const auto& set : d.sets)
-            reg(title.c_str(), kSource, set.data(), static_cast<LONG>(set.size()), &DataCollectorHandler);
+        registerDataSets(reg, &DataCollectorHandler);
         registered() = true;
         static const Withdraw withdraw;
         return true;

@@ -128,6 +128,24 @@ int firstSetRange(const CountState& record, int ranges)
     return -1;
 }
 
+// The in-range objects of a set (those with no skipped flag), in order, the
+// flags read once; none where the set is not valid or its flags cannot be
+// read.
+std::vector<LONG> inRangeObjects(LONG set)
+{
+    std::vector<LONG> objects;
+    const LONG n = validSet(set) ? OpxBlbObjectCount(set) : 0;
+    if (n <= 0)
+        return objects;
+    std::vector<LONG> objectFlags(static_cast<size_t>(n));
+    if (OpxBlbGetObjectData(set, 1, 0, n - 1, objectFlags.data()) != n)
+        return objects;
+    for (LONG o = 0; o < n; ++o)
+        if ((objectFlags[static_cast<size_t>(o)] & kSkippedFlags) == 0)
+            objects.push_back(o);
+    return objects;
+}
+
 // The record's data as the file holds it (after any leading line ends of
 // an append), in pieces to be joined in order (the header, then bands of
 // lines): 0, or -985 with nothing in range.
@@ -155,18 +173,9 @@ int buildDataParts(char sep, const CountState* record, LONG flags, std::vector<s
     size_t total = 0;
     for (int r = 0; r < ranges; ++r) {
         const LONG set = record->sets[r];
-        if (!validSet(set))
+        RangeRows rr {r, set, inRangeObjects(set)};
+        if (rr.objects.empty())
             continue;
-        const LONG n = OpxBlbObjectCount(set);
-        if (n <= 0)
-            continue;
-        std::vector<LONG> objectFlags(static_cast<size_t>(n));
-        if (OpxBlbGetObjectData(set, 1, 0, n - 1, objectFlags.data()) != n)
-            continue;
-        RangeRows rr {r, set, {}};
-        for (LONG o = 0; o < n; ++o)
-            if ((objectFlags[static_cast<size_t>(o)] & kSkippedFlags) == 0)
-                rr.objects.push_back(o);
         total += rr.objects.size();
         rows.push_back(std::move(rr));
     }
@@ -356,15 +365,7 @@ public:
         }
         for (int r = 0; r < ranges; ++r) {
             const LONG set = record.sets[r];
-            const LONG n = validSet(set) ? OpxBlbObjectCount(set) : 0;
-            if (n <= 0)
-                continue;
-            std::vector<LONG> objectFlags(static_cast<size_t>(n));
-            if (OpxBlbGetObjectData(set, 1, 0, n - 1, objectFlags.data()) != n)
-                continue;
-            for (LONG o = 0; o < n; ++o) {
-                if (objectFlags[static_cast<size_t>(o)] & kSkippedFlags)
-                    continue;
+            for (LONG o : inRangeObjects(set)) {
                 char title[32];
                 if (ranges > 1)
                     std::snprintf(title, sizeof title, "%5ld (%2d)", static_cast<long>(o) + 1, r + 1);

@@ -339,10 +339,8 @@ LONG vtblob32::serveVtBlbShowData(const MacroCall& c)
             SendMessage(t.dataList, WM_CLOSE, 0, 0);
         return 0;
     }
-    if (!activeWindow())
-        return kNoWindow;
-    if (!hasValidSet(activeRecord()))
-        return kNoSet;
+    if (const LONG r = needObjects())
+        return r;
     if (!t.dataList || !IsWindow(t.dataList))
         OpenDataList();
     return 0;

@@ -63,6 +63,16 @@ void outOfMemory()
     messageBox(tool().app, 20184, MB_OK | MB_ICONEXCLAMATION);
 }
 
+// Room for n points from the core's memory, for a caller to free; null,
+// after the user was told, when there is none.
+POINT* newPoints(LONG n)
+{
+    auto* points = static_cast<POINT*>(CorImgAlloc(COR_MEM_MOVEABLE, static_cast<DWORD>(n * sizeof(POINT))));
+    if (!points)
+        outOfMemory();
+    return points;
+}
+
 std::string formatted(UINT id, int value)
 {
     const std::string format = text(id);
@@ -502,11 +512,9 @@ POINT* GetImageAoiPoints(CORIMG image, LONG* count)
     const LONG n = OpxAoiGetInfo(shape, AOI_INFO_COUNT, 0, 0, nullptr);
     if (n <= 0 || n >= kAoiPointCapacity * 64)
         return nullptr;
-    auto* points = static_cast<POINT*>(CorImgAlloc(COR_MEM_MOVEABLE, static_cast<DWORD>((n + 1) * sizeof(POINT))));
-    if (!points) {
-        outOfMemory();
+    POINT* points = newPoints(n + 1);
+    if (!points)
         return nullptr;
-    }
     const LONG got = OpxAoiGetInfo(shape, AOI_INFO_POINTS, 0, 0, points);
     if (got != n) {
         CorImgFreeMem(points);
@@ -536,11 +544,9 @@ POINT* GetIrregularAoiPoints(CORIMG image, LONG* count)
     n = std::min(n, kAoiPointCapacity);
     if (n < 2)
         return nullptr;
-    auto* points = static_cast<POINT*>(CorImgAlloc(COR_MEM_MOVEABLE, static_cast<DWORD>(n * sizeof(POINT))));
-    if (!points) {
-        outOfMemory();
+    POINT* points = newPoints(n);
+    if (!points)
         return nullptr;
-    }
     std::memcpy(points, stored, static_cast<size_t>(n) * sizeof(POINT));
     *count = n;
     return points;

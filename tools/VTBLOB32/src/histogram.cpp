@@ -240,6 +240,26 @@ void clearSource(GrDataSource& s)
     s = GrDataSource {};
 }
 
+// The start of a plot's answer.  A tick request gets no ticks of the plot's
+// own, and any request but a range or data one ends there (false); a range
+// or data request starts with no points, no sources and all bounds 0.
+bool startRangeOrData(LONG code, GrPlotRequest* r)
+{
+    if (code != GRQ_RANGE && code != GRQ_DATA) {
+        if (code == GRQ_XTICKS || code == GRQ_YTICKS) {
+            r->x.type = r->y.type = 0;
+            setPointCount(r, 0);
+        }
+        return false;
+    }
+    setPointCount(r, 0);
+    clearSource(r->x);
+    clearSource(r->y);
+    clearSource(r->y2);
+    r->xMin = r->xMax = r->yMin = r->yMax = r->y2Min = r->y2Max = 0;
+    return true;
+}
+
 HGRGRAPH ownerGraph(HGRPLOT plot)
 {
     HGRGRAPH graph = nullptr;
@@ -348,10 +368,7 @@ void fillMeasurements(HWND dialog, int id, const CountState& record)
     if (!combo)
         return;
     SendMessage(combo, CB_RESETCONTENT, 0, 0);
-    for (int row = 0; row < kMeas; ++row) {
-        const int m = measRowToId(row);
-        if (!validMeasurement(m) || !record.measEnabled[m])
-            continue;
+    for (int m : enabledMeasurements(record)) {
         const LRESULT at = SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(measName(m).c_str()));
         if (at >= 0)
             SendMessage(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), m);
@@ -1177,22 +1194,10 @@ PFX_EXPORT(LONG, GraphHistoProc, (LONG code, HGRPLOT plot, GrPlotRequest* r), (c
     if (!r)
         return 0;
     try {
-        if (code != GRQ_RANGE && code != GRQ_DATA) {
-            if (code == GRQ_XTICKS || code == GRQ_YTICKS) {
-                r->x.type = r->y.type = 0; // no ticks of the plot's own
-                setPointCount(r, 0);
-            }
+        if (!startRangeOrData(code, r))
             return 0;
-        }
-        r->xMin = 0;
         r->xMax = 1;
-        r->yMin = 0;
         r->yMax = 1;
-        r->y2Min = r->y2Max = 0;
-        setPointCount(r, 0);
-        clearSource(r->x);
-        clearSource(r->y);
-        clearSource(r->y2);
         CountState* record = activeRecord();
         if (!record || !hasValidSet(record))
             return 0;
@@ -1231,18 +1236,8 @@ PFX_EXPORT(LONG, GraphScatterProc, (LONG code, HGRPLOT plot, GrPlotRequest* r), 
     if (!r)
         return 0;
     try {
-        if (code != GRQ_RANGE && code != GRQ_DATA) {
-            if (code == GRQ_XTICKS || code == GRQ_YTICKS) {
-                r->x.type = r->y.type = 0;
-                setPointCount(r, 0);
-            }
+        if (!startRangeOrData(code, r))
             return 0;
-        }
-        setPointCount(r, 0);
-        clearSource(r->x);
-        clearSource(r->y);
-        clearSource(r->y2);
-        r->xMin = r->xMax = r->yMin = r->yMax = r->y2Min = r->y2Max = 0;
         CountState* record = activeRecord();
         if (!record || !hasValidSet(record))
             return 0;

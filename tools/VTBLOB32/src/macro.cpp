@@ -353,6 +353,16 @@ LONG getBelow1000(const MacroCall& c, const CountState& record, int code, int ou
     }
 }
 
+// Runs an action on the active image's counted objects: 0, or the failure
+// of needObjects with nothing done.
+template<typename Action> LONG onCountedObjects(Action action)
+{
+    if (const LONG r = needObjects())
+        return r;
+    action();
+    return 0;
+}
+
 } // namespace
 
 } // namespace blob
@@ -407,12 +417,7 @@ LONG vtblob32::serveVtBlbCount(const MacroCall& c)
 
 LONG vtblob32::serveVtBlbDelete(const MacroCall&)
 {
-    if (!activeWindow())
-        return kNoWindow;
-    if (!hasValidSet(activeRecord()))
-        return kNoSet;
-    DeleteAllObjects(nullptr);
-    return 0;
+    return onCountedObjects([] { DeleteAllObjects(nullptr); });
 }
 
 LONG vtblob32::serveVtBlbSetRange(const MacroCall& c)
@@ -556,10 +561,8 @@ LONG vtblob32::serveVtBlbShowObjectWindow(const MacroCall& c)
             SendMessage(t.objectWindow, WM_CLOSE, 0, 0);
         return 0;
     }
-    if (!activeWindow())
-        return kNoWindow;
-    if (!hasValidSet(activeRecord()))
-        return kNoSet;
+    if (const LONG r = needObjects())
+        return r;
     OpenObjectWindow(t.selObject, t.selRange);
     return 0;
 }
@@ -610,17 +613,12 @@ LONG vtblob32::serveVtBlbSaveSetting(const MacroCall& c)
 
 // ---- Editing ----------------------------------------------------------------------------------
 
-namespace {
-
-// -6 without an active window, -10 without a set in the active record, else 0.
-LONG needObjects()
+LONG blob::needObjects()
 {
     if (!activeWindow())
         return kNoWindow;
     return hasValidSet(activeRecord()) ? 0 : kNoSet;
 }
-
-} // namespace
 
 LONG vtblob32::serveVtBlbSplitObjects(const MacroCall& c)
 {
@@ -665,10 +663,7 @@ LONG vtblob32::serveVtBlbUpdate(const MacroCall& c)
 
 LONG vtblob32::serveVtBlbRemoveHoles(const MacroCall&)
 {
-    if (const LONG r = needObjects())
-        return r;
-    FillObjectHoles();
-    return 0;
+    return onCountedObjects([] { FillObjectHoles(); });
 }
 
 LONG vtblob32::serveVtBlbSmoothObjects(const MacroCall& c)
@@ -690,18 +685,12 @@ LONG vtblob32::serveVtBlbSmoothObjects(const MacroCall& c)
 
 LONG vtblob32::serveVtBlbMeasure(const MacroCall&)
 {
-    if (const LONG r = needObjects())
-        return r;
-    MeasureAgain();
-    return 0;
+    return onCountedObjects([] { MeasureAgain(); });
 }
 
 LONG vtblob32::serveVtBlbFilter(const MacroCall&)
 {
-    if (const LONG r = needObjects())
-        return r;
-    FilterAgain(activeRecord());
-    return 0;
+    return onCountedObjects([] { FilterAgain(activeRecord()); });
 }
 
 LONG vtblob32::serveVtBlbHideObject(const MacroCall& c)
@@ -807,11 +796,9 @@ LONG vtblob32::serveVtBlbEnableMeas(const MacroCall& c)
 LONG vtblob32::serveVtBlbGet(const MacroCall& c)
 {
     const int code = arg16(c, 0);
-    if (!activeWindow())
-        return kNoWindow;
+    if (const LONG r = needObjects())
+        return r;
     const CountState* record = activeRecord();
-    if (!hasValidSet(record))
-        return kNoSet;
     const int out = outputSlot(c);
     if (code >= 1000) {
         LONG value = 0;

@@ -6,6 +6,7 @@
 #ifndef VTBLOB32_MACROARGS_H
 #define VTBLOB32_MACROARGS_H
 
+#include "kspfx/slotargs.h"
 #include "vtblob32_macro.h"
 
 #include <algorithm>
@@ -49,15 +50,13 @@ inline LONG sayNoObjects(const char* command, LONG code)
 
 // ---- Arguments ------------------------------------------------------------------
 
-inline bool hasSlot(const MacroCall& c, int i)
-{
-    return c.request && i >= 0 && i < c.request->argCount && i < MACRO_MAX_ARGS;
-}
-
-inline LONG_PTR slot(const MacroCall& c, int i)
-{
-    return hasSlot(c, i) ? c.request->values[i] : 0;
-}
+using pfx::argFloat;
+using pfx::argText;
+using pfx::argU16;
+using pfx::hasSlot;
+using pfx::slot;
+// The longest text argument read; a file name of this length is refused.
+inline constexpr size_t kLongestName = pfx::kLongestArgText;
 
 // An `I` argument: the low 16 bits, sign-extended.
 inline int arg16(const MacroCall& c, int i)
@@ -65,24 +64,9 @@ inline int arg16(const MacroCall& c, int i)
     return static_cast<int16_t>(slot(c, i) & 0xFFFF);
 }
 
-// An `I` argument read as unsigned.
-inline int argU16(const MacroCall& c, int i)
-{
-    return static_cast<int>(slot(c, i) & 0xFFFF);
-}
-
 inline LONG arg32(const MacroCall& c, int i)
 {
     return static_cast<LONG>(static_cast<uint32_t>(slot(c, i) & 0xFFFFFFFF));
-}
-
-// An `F` argument: the single's 32 bits.
-inline float argFloat(const MacroCall& c, int i)
-{
-    const uint32_t bits = static_cast<uint32_t>(slot(c, i) & 0xFFFFFFFF);
-    float f = 0.0f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
 }
 
 // The output block of slot i when it holds at least `bytes`, else null.
@@ -121,21 +105,6 @@ template<typename T> bool put(const MacroCall& c, int i, T value)
         return false;
     std::memcpy(out, &value, sizeof(T));
     return true;
-}
-
-// A text argument (`S`), "" when the slot holds none: read within the
-// slot's bytes and no further than a file name can reach (a text of
-// kLongestName bytes or more is cut there, and the callers refuse it).
-inline constexpr size_t kLongestName = 4096;
-inline std::string argText(const MacroCall& c, int i)
-{
-    if (!hasSlot(c, i) || c.request->values[i] == 0 || (c.request->flags[i] & MACRO_ARG_TEXT) == 0)
-        return {};
-    size_t limit = kLongestName;
-    if (c.request->sizes[i] > 0)
-        limit = std::min(limit, static_cast<size_t>(c.request->sizes[i]));
-    const char* p = reinterpret_cast<const char*>(c.request->values[i]);
-    return std::string(p, strnlen(p, limit));
 }
 
 } // namespace blob

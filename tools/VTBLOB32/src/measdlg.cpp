@@ -157,10 +157,7 @@ void fillFilterList(HWND dialog)
     const OPXCAL calibration = activeCalibration();
     HWND list = GetDlgItem(dialog, kFilterList);
     SendMessage(list, LB_RESETCONTENT, 0, 0);
-    for (int row = 0; row < kMeas; ++row) {
-        const int id = measRowToId(row);
-        if (id < 0 || !record.measEnabled[id])
-            continue;
+    for (int id : enabledMeasurements(record)) {
         const LRESULT at
             = SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(filterLine(record, id, calibration).c_str()));
         if (at >= 0)
@@ -839,10 +836,7 @@ INT_PTR labelDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM)
     case WM_INITDIALOG: {
         const CountState& record = recordOrDefault();
         HWND list = GetDlgItem(dialog, kLabelList);
-        for (int row = 0; row < kMeas; ++row) {
-            const int id = measRowToId(row);
-            if (id < 0 || !record.measEnabled[id])
-                continue;
+        for (int id : enabledMeasurements(record)) {
             const LRESULT at = SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(measName(id).c_str()));
             if (at < 0)
                 continue;

@@ -214,6 +214,17 @@ int measIdToRow(int id)
     return id >= 0 && id < kMeas ? tables().idToRow[id] : -1;
 }
 
+std::vector<int> enabledMeasurements(const CountState& record)
+{
+    std::vector<int> ids;
+    for (int row = 0; row < kMeas; ++row) {
+        const int id = measRowToId(row);
+        if (id >= 0 && id < kMeas && record.measEnabled[id])
+            ids.push_back(id);
+    }
+    return ids;
+}
+
 bool skeletonMeasured(const CountState& record)
 {
     return record.measEnabled[OPXBLB_M_BRANCHLEN] || record.measEnabled[OPXBLB_M_DENDRITES]

@@ -471,6 +471,16 @@ int scanBlobLine(LONG xStart, LONG xEnd, LONG row, void* user)
     return 1;
 }
 
+// Empties the caller's slots before a file is read into them; false where
+// there are none to fill.
+bool clearSlots(LONG* slots, int slotCount)
+{
+    if (!slots || slotCount <= 0)
+        return false;
+    std::fill(slots, slots + slotCount, 0);
+    return true;
+}
+
 } // namespace
 
 int WriteScanListFile(CORIMG image, const char* file, const CountState& record)
@@ -509,19 +519,13 @@ int WriteScanListFile(CORIMG image, const char* file, const CountState& record)
     } catch (const std::bad_alloc&) {
         return kNoMemory;
     }
-    vtbase::SafeFile file_;
-    if (file_.open(file) != 0)
-        return kCannotOpen;
-    file_.write(out.data(), out.size());
-    return file_.commit() == 0 ? 0 : kCannotOpen;
+    return vtbase::writeFileSafely(file, out) == 0 ? 0 : kCannotOpen;
 }
 
 int ReadScanListFile(const char* file, CountState* record, LONG* slots, int slotCount)
 {
-    if (!slots || slotCount <= 0)
+    if (!clearSlots(slots, slotCount))
         return 0;
-    for (int i = 0; i < slotCount; ++i)
-        slots[i] = 0;
     std::vector<uint8_t> bytes;
     ScanList list;
     try {
@@ -608,19 +612,13 @@ int WriteOutlineFile(const char* file, const CountState& record)
     } catch (const std::bad_alloc&) {
         return kNoMemory;
     }
-    vtbase::SafeFile out;
-    if (out.open(name) != 0)
-        return kCannotOpen;
-    out.write(content.data(), content.size());
-    return out.commit() == 0 ? 0 : kCannotOpen;
+    return vtbase::writeFileSafely(name, content) == 0 ? 0 : kCannotOpen;
 }
 
 int ReadOutlineFile(const char* file, CountState* record, LONG* slots, int slotCount, const OPXBLB_PROGRESS* progress)
 {
-    if (!slots || slotCount <= 0)
+    if (!clearSlots(slots, slotCount))
         return 0;
-    for (int i = 0; i < slotCount; ++i)
-        slots[i] = 0;
     const std::string name = file ? file : "";
     if (name.size() >= 5 && endsWith(name, ".scl"))
         return ReadScanListFile(file, record, slots, slotCount);

@@ -602,11 +602,9 @@ try {
             DestroyWindow(w);
         return 0;
     }
-    if (!activeWindow())
-        return kNoWindow;
+    if (const LONG r = needObjects())
+        return r;
     CountState* record = activeRecord();
-    if (!hasValidSet(record))
-        return kNoSet;
     std::string name = argText(c, 0);
     if (templateMode() && !ChooseDataFile(dialogOwner(), name, kSitesTitle, 1, nullptr))
         return kCancelled;

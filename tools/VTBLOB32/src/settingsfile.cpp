@@ -135,27 +135,37 @@ void ReportSettingsFileError(HWND owner, const std::string& path, bool save)
     messageBox(owner, text(save ? 20390 : 20391) + path, MB_OK | MB_ICONEXCLAMATION);
 }
 
+namespace {
+
+// The menu's save or load: a file chosen into `name`, then the active
+// record (else the default one) saved to it or loaded from it, a failure
+// told.  False when the choice was cancelled or the file failed.
+bool settingsFileFromMenu(HWND owner, bool save, std::string& name)
+{
+    if (!ChooseSettingsFile(owner, name, save))
+        return false;
+    CountState& settings = recordOrDefault();
+    if ((save ? SaveSettingsFile(name.c_str(), settings) : LoadSettingsFile(name.c_str(), settings)) != 0) {
+        ReportSettingsFileError(owner, name, save);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void SaveSettingsFromMenu(HWND owner)
 {
     std::string name;
-    if (!ChooseSettingsFile(owner, name, true))
-        return;
-    if (SaveSettingsFile(name.c_str(), recordOrDefault()) != 0) {
-        ReportSettingsFileError(owner, name, true);
-        return;
-    }
-    record("VtBlbSaveSetting(" + KsBasicQuote(name) + ")");
+    if (settingsFileFromMenu(owner, true, name))
+        record("VtBlbSaveSetting(" + KsBasicQuote(name) + ")");
 }
 
 void LoadSettingsFromMenu(HWND owner)
 {
     std::string name;
-    if (!ChooseSettingsFile(owner, name, false))
+    if (!settingsFileFromMenu(owner, false, name))
         return;
-    if (LoadSettingsFile(name.c_str(), recordOrDefault()) != 0) {
-        ReportSettingsFileError(owner, name, false);
-        return;
-    }
     if (HWND w = tool().mainWindow)
         RefreshMainWindowControls(w, activeRecord() == nullptr);
     record("VtBlbLoadSetting(" + KsBasicQuote(name) + ")");

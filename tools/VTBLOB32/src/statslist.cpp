@@ -365,11 +365,9 @@ try {
     Tool& t = tool();
     const int mode = arg16(c, 0);
     if (mode == 1 || mode == 3) {
-        if (!activeWindow())
-            return kNoWindow;
+        if (const LONG r = needObjects())
+            return r;
         CountState* record = activeRecord();
-        if (!hasValidSet(record))
-            return kNoSet;
         if (mode == 1)
             OpenStatisticsList();
         else

@@ -98,21 +98,42 @@ struct Command {
     bool ask(const char* dialog) const { return OpenConversionDialog(app, dialog, state) == 1; }
 };
 
-Outcome toGrey(const Command& c)
+// An 8-bit target (grey or colour) and the 12- and 16-bit types it is
+// narrowed from.
+struct EightBitTarget {
+    int type;
+    const char* constant; // the type's name in the statement
+    UserTarget user;      // the conversion through the user's ranges
+    int from12;
+    int from16;
+};
+
+constexpr EightBitTarget kGrey8 {IMC_GRAY, "IMC_GRAY", UserTarget::Gray8, IMC_GRAY12, IMC_GRAY16};
+constexpr EightBitTarget kColour24 {IMC_RGB, "IMC_RGB", UserTarget::Rgb24, IMC_RGB36, IMC_RGB48};
+
+// The conversion to an 8-bit type once the user was asked: a copy; the
+// user's ranges from a deeper type when they are not the whole ranges;
+// else the remembered method.
+Outcome toEightBits(const Command& c, const EightBitTarget& t, bool pseudo)
 {
     const RememberedRanges& r = Remembered();
+    const bool fullOut = r.outLow == 0 && r.outHigh == 255;
+    if (r.method == kMethodCopy)
+        return frames(c.area, c.image, t.type | kMethodCopy, pseudo, c.record, statement(t.constant, "CONV_DIRECT"));
+    if (c.source == t.from12 && (!fullInput(r.low12, r.high12, 4095) || !fullOut))
+        return userRange(t.user, t.constant, c.area, r.low12, r.high12, r.outLow, r.outHigh, c.progress);
+    if (c.source == t.from16 && (!fullInput(r.low16, r.high16, 65535) || !fullOut))
+        return userRange(t.user, t.constant, c.area, r.low16, r.high16, r.outLow, r.outHigh, c.progress);
+    return frames(c.area, c.image, t.type | r.method, pseudo, c.record, statement(t.constant, methodName(r.method)));
+}
+
+Outcome toGrey(const Command& c)
+{
     if (c.source == IMC_GRAY12 && !c.ask(kSelect12BitRange))
         return cancelled();
     if (c.source == IMC_GRAY16 && !c.ask(kSelect16BitRange))
         return cancelled();
-    const bool fullOut = r.outLow == 0 && r.outHigh == 255;
-    if (r.method == kMethodCopy)
-        return frames(c.area, c.image, IMC_GRAY | kMethodCopy, false, c.record, statement("IMC_GRAY", "CONV_DIRECT"));
-    if (c.source == IMC_GRAY12 && (!fullInput(r.low12, r.high12, 4095) || !fullOut))
-        return userRange(UserTarget::Gray8, "IMC_GRAY", c.area, r.low12, r.high12, r.outLow, r.outHigh, c.progress);
-    if (c.source == IMC_GRAY16 && (!fullInput(r.low16, r.high16, 65535) || !fullOut))
-        return userRange(UserTarget::Gray8, "IMC_GRAY", c.area, r.low16, r.high16, r.outLow, r.outHigh, c.progress);
-    return frames(c.area, c.image, IMC_GRAY | r.method, false, c.record, statement("IMC_GRAY", methodName(r.method)));
+    return toEightBits(c, kGrey8, false);
 }
 
 Outcome toPalette(const Command& c)
@@ -143,7 +164,6 @@ Outcome toPalette(const Command& c)
 
 Outcome toColour(const Command& c)
 {
-    const RememberedRanges& r = Remembered();
     bool pseudo = false;
     if (c.source == IMC_RGB36) {
         if (!c.ask(kSelect12BitRange))
@@ -154,28 +174,40 @@ Outcome toColour(const Command& c)
     } else {
         pseudo = PseudoColourState(c.image) != 0;
     }
-    const bool fullOut = r.outLow == 0 && r.outHigh == 255;
-    if (r.method == kMethodCopy)
-        return frames(c.area, c.image, IMC_RGB | kMethodCopy, pseudo, c.record, statement("IMC_RGB", "CONV_DIRECT"));
-    if (c.source == IMC_RGB36 && (!fullInput(r.low12, r.high12, 4095) || !fullOut))
-        return userRange(UserTarget::Rgb24, "IMC_RGB", c.area, r.low12, r.high12, r.outLow, r.outHigh, c.progress);
-    if (c.source == IMC_RGB48 && (!fullInput(r.low16, r.high16, 65535) || !fullOut))
-        return userRange(UserTarget::Rgb24, "IMC_RGB", c.area, r.low16, r.high16, r.outLow, r.outHigh, c.progress);
-    return frames(c.area, c.image, IMC_RGB | r.method, pseudo, c.record, statement("IMC_RGB", methodName(r.method)));
+    return toEightBits(c, kColour24, pseudo);
+}
+
+// A 12-bit target (grey or colour) and the 16-bit type it is narrowed
+// from.
+struct TwelveBitTarget {
+    int type;
+    const char* constant; // the type's name in the statement
+    UserTarget user;      // the conversion through the user's ranges
+    int from16;
+};
+
+constexpr TwelveBitTarget kGrey12 {IMC_GRAY12, "IMC_GRAY12", UserTarget::Gray12, IMC_GRAY16};
+constexpr TwelveBitTarget kColour36 {IMC_RGB36, "IMC_RGB36", UserTarget::Rgb36, IMC_RGB48};
+
+// The conversion to a 12-bit type once the user was asked: the user's
+// ranges from the 16-bit type when they are not the whole ranges (and the
+// method is no copy), else the remembered method.
+Outcome toTwelveBits(const Command& c, const TwelveBitTarget& t, bool pseudo)
+{
+    const RememberedRanges& r = Remembered();
+    if (c.source == t.from16 && r.method != kMethodCopy
+        && (!fullInput(r.low16, r.high16, 65535) || !fullInput(r.low12, r.high12, 4095)))
+        return userRange(t.user, t.constant, c.area, r.low16, r.high16, r.low12, r.high12, c.progress);
+    return frames(c.area, c.image, t.type | r.method, pseudo, c.record, statement(t.constant, methodName(r.method)));
 }
 
 Outcome toGrey12(const Command& c)
 {
-    const RememberedRanges& r = Remembered();
     if (c.source == IMC_GRAY && !c.ask(kPromotionScale))
         return cancelled();
     if (c.source == IMC_GRAY16 && !c.ask(kSelect16To12BitRange))
         return cancelled();
-    if (c.source == IMC_GRAY16 && r.method != kMethodCopy
-        && (!fullInput(r.low16, r.high16, 65535) || !fullInput(r.low12, r.high12, 4095)))
-        return userRange(UserTarget::Gray12, "IMC_GRAY12", c.area, r.low16, r.high16, r.low12, r.high12, c.progress);
-    return frames(
-        c.area, c.image, IMC_GRAY12 | r.method, false, c.record, statement("IMC_GRAY12", methodName(r.method)));
+    return toTwelveBits(c, kGrey12, false);
 }
 
 Outcome toGrey16(const Command& c)
@@ -189,7 +221,6 @@ Outcome toGrey16(const Command& c)
 
 Outcome toRgb36(const Command& c)
 {
-    const RememberedRanges& r = Remembered();
     bool pseudo = false;
     if (c.source == IMC_RGB) {
         if (!c.ask(kPromotionScale))
@@ -200,11 +231,7 @@ Outcome toRgb36(const Command& c)
     } else {
         pseudo = PseudoColourState(c.image) != 0;
     }
-    if (c.source == IMC_RGB48 && r.method != kMethodCopy
-        && (!fullInput(r.low16, r.high16, 65535) || !fullInput(r.low12, r.high12, 4095)))
-        return userRange(UserTarget::Rgb36, "IMC_RGB36", c.area, r.low16, r.high16, r.low12, r.high12, c.progress);
-    return frames(
-        c.area, c.image, IMC_RGB36 | r.method, pseudo, c.record, statement("IMC_RGB36", methodName(r.method)));
+    return toTwelveBits(c, kColour36, pseudo);
 }
 
 Outcome toRgb48(const Command& c)

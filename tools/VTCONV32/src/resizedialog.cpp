@@ -121,6 +121,15 @@ void setField(HWND dialog, DialogState& s, int id, const std::string& text)
     s.writing = false;
 }
 
+// Refuses what was typed into a field: a beep, and the field's last good
+// text back with the caret at its end.
+void refuseTyped(HWND dialog, DialogState& s, int id, const std::string& kept)
+{
+    MessageBeep(MB_OK);
+    setField(dialog, s, id, kept);
+    SendDlgItemMessage(dialog, id, EM_SETSEL, kept.size(), kept.size());
+}
+
 long& sizeOf(ResizeRecord& r, bool height)
 {
     return height ? r.newHeight : r.newWidth;
@@ -184,9 +193,7 @@ void sizeTyped(HWND dialog, DialogState& s, int id)
         return;
     long value = 0;
     if (!ReadSize(s.record->unit, text, value)) {
-        MessageBeep(MB_OK);
-        setField(dialog, s, id, s.kept[height]);
-        SendDlgItemMessage(dialog, id, EM_SETSEL, s.kept[height].size(), s.kept[height].size());
+        refuseTyped(dialog, s, id, s.kept[height]);
         return;
     }
     s.kept[height] = text;
@@ -201,9 +208,7 @@ void percentTyped(HWND dialog, DialogState& s, int id)
         return;
     long value = 0;
     if (!ReadSize(kPixels, text, value) || value > 9999) {
-        MessageBeep(MB_OK);
-        setField(dialog, s, id, s.keptPercent[height]);
-        SendDlgItemMessage(dialog, id, EM_SETSEL, s.keptPercent[height].size(), s.keptPercent[height].size());
+        refuseTyped(dialog, s, id, s.keptPercent[height]);
         return;
     }
     s.keptPercent[height] = text;

@@ -13,6 +13,7 @@
 #include <vtsys/winuser.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 PFX_DECLARE_CLIENT_PROC(fftClientProc);
@@ -80,6 +81,18 @@ std::string chosenPath(HWND app, UINT title, LONG flags)
     if (!path.empty() && path.back() != '/')
         path += '/';
     return path + t.name;
+}
+
+// The file a load or save names: the command's text, or in template mode
+// the file the user chooses; none when the user cancels.
+std::optional<std::string> commandPath(const MacroCall& c, UINT title, LONG flags)
+{
+    if (!pfx::The<FftTool>().templateMode())
+        return Args {c.request}.text(0);
+    std::string path = chosenPath(c.mainWindow, title, flags);
+    if (path.empty())
+        return std::nullopt;
+    return path;
 }
 
 // The cross-section of a command: Hanning or rectangular.
@@ -219,37 +232,29 @@ LONG serveVtFftInverse(const MacroCall& c)
 
 LONG serveVtFftLoad(const MacroCall& c)
 {
-    const Args a {c.request};
-    std::string path = a.text(0);
-    if (pfx::The<FftTool>().templateMode()) {
-        path = chosenPath(c.mainWindow, kStrLoadTitle, FILEDLG_OPEN);
-        if (path.empty())
-            return 0;
-    }
-    const int rc = Load(c.mainWindow, path);
+    const std::optional<std::string> path = commandPath(c, kStrLoadTitle, FILEDLG_OPEN);
+    if (!path)
+        return 0;
+    const int rc = Load(c.mainWindow, *path);
     if (rc < 0)
-        return said("VtFftLoad", rc, ("the file \"" + path + "\" could not be read").c_str());
+        return said("VtFftLoad", rc, ("the file \"" + *path + "\" could not be read").c_str());
     return rc;
 }
 
 LONG serveVtFftSave(const MacroCall& c)
 {
-    const Args a {c.request};
     CORIMG image = -1;
     SpectrumRecord* record = ActiveSpectrum(c.mainWindow, &image);
     if (!record)
         return noSpectrum(c.mainWindow, "VtFftSave");
     if (record->partner < 0)
         return said("VtFftSave", -6, "the spectrum has no Fourier data; nothing was saved");
-    std::string path = a.text(0);
-    if (pfx::The<FftTool>().templateMode()) {
-        path = chosenPath(c.mainWindow, kStrSaveTitle, 0);
-        if (path.empty())
-            return 0;
-    }
-    const int rc = SaveData(image, *record, path);
+    const std::optional<std::string> path = commandPath(c, kStrSaveTitle, 0);
+    if (!path)
+        return 0;
+    const int rc = SaveData(image, *record, *path);
     if (rc < 0)
-        return said("VtFftSave", rc, ("the file \"" + path + "\" could not be written").c_str());
+        return said("VtFftSave", rc, ("the file \"" + *path + "\" could not be written").c_str());
     return 0;
 }
 

@@ -34,6 +34,25 @@ bool copyTags(CORIMG from, CORIMG to)
     }
 }
 
+// Copies the first rows of one open area to the other, each of the same
+// bytes, then closes both areas (either may be null: nothing is copied).
+bool copyRowsAndClose(CORAREA from, CORAREA to, int rows, size_t bytes)
+{
+    bool ok = from && to;
+    for (int y = 0; ok && y < rows; ++y) {
+        const void* s = CorImgGetRowPtr(from, y);
+        void* d = CorImgGetRowPtr(to, y);
+        ok = s && d;
+        if (ok)
+            std::memcpy(d, s, bytes);
+    }
+    if (to)
+        CorImgCloseArea(to);
+    if (from)
+        CorImgCloseArea(from);
+    return ok;
+}
+
 } // namespace
 
 int ImageType(CORIMG image)
@@ -111,19 +130,7 @@ CORIMG CopyFrame(CORIMG image, int frame)
         return copy;
     const CORAREA from = CorImgOpenFrameArea(image, COR_ACCESS_READ, nullptr, frame);
     const CORAREA to = from ? CorImgOpenArea(copy, COR_ACCESS_READWRITE, nullptr) : nullptr;
-    bool ok = from && to;
-    const size_t bytes = static_cast<size_t>(CorImgLineBytes(w, type));
-    for (int y = 0; ok && y < h; ++y) {
-        const void* s = CorImgGetRowPtr(from, y);
-        void* d = CorImgGetRowPtr(to, y);
-        ok = s && d;
-        if (ok)
-            std::memcpy(d, s, bytes);
-    }
-    if (to)
-        CorImgCloseArea(to);
-    if (from)
-        CorImgCloseArea(from);
+    const bool ok = copyRowsAndClose(from, to, h, static_cast<size_t>(CorImgLineBytes(w, type)));
     double range[2] = {};
     if (ok && CorImgControl(image, COR_CTL_INTENSITY_RANGE, 0, 0, range) == 0)
         CorImgControl(copy, COR_CTL_SET_INTENSITY_RANGE, 0, 0, range);
@@ -159,20 +166,7 @@ bool WriteFrame(CORIMG to, int frame, CORIMG from)
         return false;
     const CORAREA s = CorImgOpenArea(from, COR_ACCESS_READ, nullptr);
     const CORAREA d = s ? CorImgOpenFrameArea(to, COR_ACCESS_READWRITE, nullptr, frame) : nullptr;
-    bool ok = s && d;
-    const size_t bytes = static_cast<size_t>(CorImgLineBytes(w, type));
-    for (int y = 0; ok && y < h; ++y) {
-        const void* a = CorImgGetRowPtr(s, y);
-        void* b = CorImgGetRowPtr(d, y);
-        ok = a && b;
-        if (ok)
-            std::memcpy(b, a, bytes);
-    }
-    if (d)
-        CorImgCloseArea(d);
-    if (s)
-        CorImgCloseArea(s);
-    return ok;
+    return copyRowsAndClose(s, d, h, static_cast<size_t>(CorImgLineBytes(w, type)));
 }
 
 void FreeWithRecord(CORIMG image)

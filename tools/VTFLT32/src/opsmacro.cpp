@@ -81,6 +81,19 @@ void swapOperands(OpsSettings& r, int flags)
         std::swap(r.first, r.second);
 }
 
+// The rest of an operation of two images once its operands are set: the
+// operation (its low byte, and whether the result is converted directly),
+// the destination (flag 4, as the recorder writes it for a floating-point
+// result, so that the statement plays back to the same destination) and
+// the operands' order.
+void setImageOperation(OpsSettings& r, int operation, bool logic, int flags)
+{
+    selectRow(r, operation & 0xFF, logic);
+    r.direct = (operation & kDirectConversionBit) != 0 ? 1 : 0;
+    r.destination = destinationOf(flags, true);
+    swapOperands(r, flags);
+}
+
 // Template mode: the dialog shows the command's settings while the user
 // decides; true when the command is to be performed.
 bool waitInDialog(HWND app, OpsToolState*& s, const OpsSettings& command, bool background)
@@ -249,12 +262,7 @@ LONG vtflt32::serveVtOpImageArithmetics(const MacroCall& c)
                 return false;
             r.offset = value;
             r.scale = value;
-            const int operation = argU16(c, 2);
-            selectRow(r, operation & 0xFF, false);
-            r.direct = (operation & kDirectConversionBit) != 0 ? 1 : 0;
-            const int flags = argU16(c, 3);
-            r.destination = destinationOf(flags, true);
-            swapOperands(r, flags);
+            setImageOperation(r, argU16(c, 2), false, argU16(c, 3));
             return true;
         },
         true);
@@ -266,14 +274,7 @@ LONG vtflt32::serveVtOpImageLogic(const MacroCall& c)
         c, 3, false,
         [&](OpsSettings& r) {
             r.second = windowOfDoc(c.mainWindow, argU16(c, 0));
-            const int operation = argU16(c, 1);
-            selectRow(r, operation & 0xFF, true);
-            r.direct = (operation & kDirectConversionBit) != 0 ? 1 : 0;
-            const int flags = argU16(c, 2);
-            // Flag 4 as the recorder writes it for a floating-point result, so
-            // that the statement plays back to the same destination.
-            r.destination = destinationOf(flags, true);
-            swapOperands(r, flags);
+            setImageOperation(r, argU16(c, 1), true, argU16(c, 2));
             return true;
         },
         true);
