@@ -968,6 +968,19 @@ void updateConvertButton(HWND dialog)
     EnableWindow(GetDlgItem(dialog, IDOK), file);
 }
 
+// The folder a list's folder entry names, entered from `folder`; false,
+// with a beep, when it cannot be opened.
+bool enterFolderEntry(std::string& folder, const std::string& entry)
+{
+    const std::string next = openFolderEntry(folder, entry);
+    if (next.empty() || !isFolder(next)) {
+        MessageBeep(0);
+        return false;
+    }
+    folder = withSlash(next);
+    return true;
+}
+
 void openSourceEntry(HWND dialog)
 {
     bool fileBefore = false;
@@ -977,12 +990,8 @@ void openSourceEntry(HWND dialog)
             fileBefore = true;
             continue;
         }
-        const std::string next = openFolderEntry(g_batch.sourceFolder, text);
-        if (next.empty() || !isFolder(next)) {
-            MessageBeep(0);
+        if (!enterFolderEntry(g_batch.sourceFolder, text))
             return;
-        }
-        g_batch.sourceFolder = withSlash(next);
         listSourceFolder(dialog, false);
         EnableWindow(GetDlgItem(dialog, IDOK), fileBefore);
         return;
@@ -995,15 +1004,8 @@ void openDestEntry(HWND dialog)
     if (item < 0)
         return;
     const std::string text = listText(dialog, kIdDestList, static_cast<int>(item));
-    if (!isFolderEntry(text))
-        return;
-    const std::string next = openFolderEntry(g_batch.destFolder, text);
-    if (next.empty() || !isFolder(next)) {
-        MessageBeep(0);
-        return;
-    }
-    g_batch.destFolder = withSlash(next);
-    listDestFolder(dialog, false);
+    if (isFolderEntry(text) && enterFolderEntry(g_batch.destFolder, text))
+        listDestFolder(dialog, false);
 }
 
 void changeDrive(HWND dialog, int comboId, std::string& folder, bool source)
