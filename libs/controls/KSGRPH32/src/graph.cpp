@@ -143,6 +143,24 @@ LONG writeShort(void* buffer, int value)
     return copyOut(buffer, &s, sizeof s);
 }
 
+// A field asked for as a 16-bit number, set from the call's number.
+template<typename T> LONG shortFieldControl(T& field, bool set, void* buffer, LONG_PTR value)
+{
+    if (!set)
+        return writeShort(buffer, field);
+    field = static_cast<T>(value);
+    return GRE_OK;
+}
+
+// A field asked for whole, set from the call's number.
+template<typename T> LONG fieldControl(T& field, bool set, void* buffer, LONG_PTR value)
+{
+    if (!set)
+        return copyOut(buffer, &field, sizeof field);
+    field = static_cast<T>(value);
+    return GRE_OK;
+}
+
 LONG textBlockControl(GrText& block, bool set, void* buffer)
 {
     if (buffer == nullptr)
@@ -176,20 +194,12 @@ LONG graphControl(GraphObject& g, int code, bool set, LONG axis, LONG_PTR value,
         r.type = axis;
         return GRE_OK;
     case GRC_STYLE:
-        if (!set)
-            return writeShort(buffer, r.style);
-        r.style = static_cast<uint16_t>(axis);
-        return GRE_OK;
+        return shortFieldControl(r.style, set, buffer, axis);
     case GRC_BACKGROUND:
-        if (!set)
-            return copyOut(buffer, &r.background, sizeof r.background);
-        r.background = static_cast<COLORREF>(value);
-        return GRE_OK;
+        return fieldControl(r.background, set, buffer, value);
     case GRC_AXISMODE:
-        if (!set)
-            return writeShort(buffer, static_cast<int>(r.axis[axis].mode & 0xFFFF));
-        r.axis[axis].mode = static_cast<uint32_t>(value) & 0xFFFF;
-        return GRE_OK;
+        // Only the low 16 bits are the mode's.
+        return shortFieldControl(r.axis[axis].mode, set, buffer, value & 0xFFFF);
     case GRC_AXISRANGE: {
         if (buffer == nullptr)
             return GRE_BADARG;
@@ -206,10 +216,7 @@ LONG graphControl(GraphObject& g, int code, bool set, LONG axis, LONG_PTR value,
         return GRE_OK;
     }
     case GRC_TICKS:
-        if (!set)
-            return writeShort(buffer, r.axis[axis].ticks);
-        r.axis[axis].ticks = static_cast<int16_t>(value);
-        return GRE_OK;
+        return shortFieldControl(r.axis[axis].ticks, set, buffer, value);
     case GRC_HLINE:
     case GRC_VLINE: {
         double& d = code == GRC_HLINE ? r.hLine : r.vLine;
@@ -306,15 +313,9 @@ LONG graphControl(GraphObject& g, int code, bool set, LONG axis, LONG_PTR value,
         return copyOut(buffer, &h, sizeof h);
     }
     case GRC_LABELFRACTION:
-        if (!set)
-            return writeShort(buffer, static_cast<int>(r.axis[axis].fraction & 0xFFFF));
-        r.axis[axis].fraction = static_cast<uint32_t>(value) & 0xFFFF;
-        return GRE_OK;
+        return shortFieldControl(r.axis[axis].fraction, set, buffer, value & 0xFFFF);
     case GRC_LABELFORMAT:
-        if (!set)
-            return writeShort(buffer, r.axis[axis].labelFormat);
-        r.axis[axis].labelFormat = static_cast<uint16_t>(value);
-        return GRE_OK;
+        return shortFieldControl(r.axis[axis].labelFormat, set, buffer, value);
     case GRC_PLOTRECT:
         return copyOut(buffer, r.plotRect, sizeof r.plotRect);
     case GRC_PIXELTOVIEW:
@@ -339,10 +340,7 @@ LONG graphControl(GraphObject& g, int code, bool set, LONG axis, LONG_PTR value,
     case GRC_LABELLINES:
         if (axis < 0 || axis > 2)
             return GRE_OK;
-        if (!set)
-            return writeShort(buffer, r.labelLines[axis]);
-        r.labelLines[axis] = static_cast<int16_t>(value);
-        return GRE_OK;
+        return shortFieldControl(r.labelLines[axis], set, buffer, value);
     default:
         return GRE_BADCODE;
     }
@@ -355,15 +353,9 @@ LONG plotControl(PlotObject& p, int code, bool set, LONG index, LONG_PTR value, 
     case GRP_NAME:
         return textBlockControl(r.name, set, buffer);
     case GRP_LINESTYLE:
-        if (!set)
-            return writeShort(buffer, r.lineStyle);
-        r.lineStyle = static_cast<uint16_t>(index);
-        return GRE_OK;
+        return shortFieldControl(r.lineStyle, set, buffer, index);
     case GRP_MARKER:
-        if (!set)
-            return copyOut(buffer, &r.marker, sizeof r.marker);
-        r.marker = static_cast<int32_t>(value);
-        return GRE_OK;
+        return fieldControl(r.marker, set, buffer, value);
     case GRP_MARKERMODE: {
         if (!set) {
             const uint32_t w = static_cast<uint16_t>(r.markerPoint) | (static_cast<uint32_t>(r.markerMode) << 16);
@@ -379,17 +371,11 @@ LONG plotControl(PlotObject& p, int code, bool set, LONG index, LONG_PTR value, 
     case GRP_USERDATA:
         if (index < 0 || index >= GR_USERDATA_COUNT)
             return GRE_BADARG;
-        if (!set)
-            return copyOut(buffer, &r.userData[index], sizeof(int32_t));
-        r.userData[index] = static_cast<int32_t>(value);
-        return GRE_OK;
+        return fieldControl(r.userData[index], set, buffer, value);
     case GRP_AUTORANGE:
         if (index < 0 || index > 2)
             return GRE_BADARG;
-        if (!set)
-            return copyOut(buffer, &plotAuto(r, index), sizeof(int32_t));
-        plotAuto(r, index) = static_cast<int32_t>(value & 0xFFFF);
-        return GRE_OK;
+        return fieldControl(plotAuto(r, index), set, buffer, value & 0xFFFF);
     case GRP_RANGE: {
         if (index < 0 || index > 2 || buffer == nullptr)
             return GRE_BADARG;
@@ -410,15 +396,9 @@ LONG plotControl(PlotObject& p, int code, bool set, LONG index, LONG_PTR value, 
         return GRE_OK;
     }
     case GRP_ENABLED:
-        if (!set)
-            return copyOut(buffer, &r.enabled, sizeof r.enabled);
-        r.enabled = index;
-        return GRE_OK;
+        return fieldControl(r.enabled, set, buffer, index);
     case GRP_VISIBLE:
-        if (!set)
-            return copyOut(buffer, &r.visible, sizeof r.visible);
-        r.visible = index;
-        return GRE_OK;
+        return fieldControl(r.visible, set, buffer, index);
     case GRP_CALLBACK:
         r.callback = callbackId(reinterpret_cast<GrPlotProc>(buffer));
         return GRE_OK;
