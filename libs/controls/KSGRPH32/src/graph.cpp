@@ -74,9 +74,16 @@ int32_t& plotAuto(GrPlot& p, int axis)
     return axis == 0 ? p.autoX : axis == 1 ? p.autoY : p.autoY2;
 }
 
-bool finite2(const double* v)
+// A range (first, last) set from the caller's two numbers: refused unless
+// both are finite.
+LONG setRange(double* range, const void* buffer)
 {
-    return std::isfinite(v[0]) && std::isfinite(v[1]);
+    double v[2];
+    std::memcpy(v, buffer, sizeof v);
+    if (!std::isfinite(v[0]) || !std::isfinite(v[1]))
+        return GRE_BADARG;
+    std::memcpy(range, v, sizeof v);
+    return GRE_OK;
 }
 
 // The slot words 0-16 lie one after the other from the caller's slots on.
@@ -208,12 +215,7 @@ LONG graphControl(GraphObject& g, int code, bool set, LONG axis, LONG_PTR value,
             recomputeRanges(g);
             return copyOut(buffer, r.axis[axis].range, sizeof r.axis[axis].range);
         }
-        double v[2];
-        std::memcpy(v, buffer, sizeof v);
-        if (!finite2(v))
-            return GRE_BADARG;
-        std::memcpy(r.axis[axis].range, v, sizeof v);
-        return GRE_OK;
+        return setRange(r.axis[axis].range, buffer);
     }
     case GRC_TICKS:
         return shortFieldControl(r.axis[axis].ticks, set, buffer, value);
@@ -388,12 +390,7 @@ LONG plotControl(PlotObject& p, int code, bool set, LONG index, LONG_PTR value, 
             }
             return copyOut(buffer, plotRange(r, index), 2 * sizeof(double));
         }
-        double v[2];
-        std::memcpy(v, buffer, sizeof v);
-        if (!finite2(v))
-            return GRE_BADARG;
-        std::memcpy(plotRange(r, index), v, sizeof v);
-        return GRE_OK;
+        return setRange(plotRange(r, index), buffer);
     }
     case GRP_ENABLED:
         return fieldControl(r.enabled, set, buffer, index);
