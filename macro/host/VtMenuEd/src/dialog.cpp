@@ -806,10 +806,7 @@ void EditorDialog::add()
     const int selected = selectedRecord(kReferenceTree);
     if (selected < 0)
         return;
-    const int at = addFromReference(m_edited, m_reference, static_cast<size_t>(selected));
-    changed();
-    rebuildTrees();
-    selectRecord(kEditedTree, at);
+    showEdit(addFromReference(m_edited, m_reference, static_cast<size_t>(selected)));
 }
 
 void EditorDialog::remove()
@@ -818,10 +815,7 @@ void EditorDialog::remove()
     if (selected < 0)
         return;
     hidePage();
-    const int next = deleteRecord(m_edited, static_cast<size_t>(selected));
-    changed();
-    rebuildTrees();
-    selectRecord(kEditedTree, next);
+    showEdit(deleteRecord(m_edited, static_cast<size_t>(selected)));
 }
 
 void EditorDialog::newEntry()
@@ -840,9 +834,7 @@ void EditorDialog::newEntry()
         texts, [] { return static_cast<uint32_t>(random()); });
     if (at < 0)
         return;
-    changed();
-    rebuildTrees();
-    selectRecord(kEditedTree, at);
+    showEdit(at);
     showPage(kEditedTree);
 }
 
@@ -854,11 +846,15 @@ void EditorDialog::move(Direction direction)
     const MoveResult m = moveRecord(m_edited, static_cast<size_t>(selected), direction);
     if (m.beep)
         MessageBeep(0);
-    if (!m.moved)
-        return;
+    if (m.moved)
+        showEdit(m.selected);
+}
+
+void EditorDialog::showEdit(int record)
+{
     changed();
     rebuildTrees();
-    selectRecord(kEditedTree, m.selected);
+    selectRecord(kEditedTree, record);
 }
 
 // ---- The option pages ----
