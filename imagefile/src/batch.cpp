@@ -122,6 +122,46 @@ inline unsigned fromFloat(float v, const double* range, unsigned top)
     const double t = (static_cast<double>(v) - low) / (high - low) * top + 0.5;
     return t <= 0 ? 0u : t >= top ? top : static_cast<unsigned>(t);
 }
+// The changes of one sample the converters below apply.
+WORD same(unsigned v)
+{
+    return static_cast<WORD>(v);
+}
+WORD up12(unsigned v)
+{
+    return up12to16(v);
+}
+WORD down16to12(unsigned v)
+{
+    return static_cast<WORD>(v >> 4);
+}
+WORD up8to16(unsigned v)
+{
+    return static_cast<WORD>(v * 257u);
+}
+float asFloat(unsigned v)
+{
+    return static_cast<float>(v);
+}
+
+// Every sample of a row (`Samples` to a pixel) through the change `F`.
+template<typename In, typename Out, Out (*F)(unsigned), int Samples>
+void eachSample(void* d, const void* s, int n, const double*)
+{
+    const In* p = in<In>(s);
+    Out* q = out<Out>(d);
+    for (int i = 0; i < Samples * n; ++i)
+        q[i] = F(p[i]);
+}
+// Colour to grey: the weighting on the samples themselves, then the change
+// `F`.
+template<typename In, typename Out, Out (*F)(unsigned)> void colourToGrey(void* d, const void* s, int n, const double*)
+{
+    const In* p = in<In>(s);
+    Out* q = out<Out>(d);
+    for (int i = 0; i < n; ++i, p += 3)
+        q[i] = F(luma(p[0], p[1], p[2]));
+}
 
 void c14(void* d, const void* s, int n, const double*)
 {
@@ -135,20 +175,6 @@ void c20(void* d, const void* s, int n, const double*)
 {
     CorCnvRowRgbTo332(out<BYTE>(d), in<BYTE>(s), nullptr, n);
 }
-void c31(void* d, const void* s, int n, const double*)
-{
-    const BYTE* p = in<BYTE>(s);
-    float* q = out<float>(d);
-    for (int i = 0; i < n; ++i, p += 3)
-        q[i] = static_cast<float>(luma(p[0], p[1], p[2]));
-}
-void c32(void* d, const void* s, int n, const double*)
-{
-    const BYTE* p = in<BYTE>(s);
-    WORD* q = out<WORD>(d);
-    for (int i = 0; i < n; ++i, p += 3)
-        q[i] = up8to12(luma(p[0], p[1], p[2]));
-}
 void c33(void* d, const void* s, int n, const double*)
 {
     CorCnvRowGrayToDeep(IMC_GRAY12, d, in<BYTE>(s), n, nullptr);
@@ -160,13 +186,6 @@ void c34(void* d, const void* s, int n, const double* range)
 void c35(void* d, const void* s, int n, const double*)
 {
     CorCnvRowGray12ToRgb(out<BYTE>(d), in<WORD>(s), n);
-}
-void toFloat(void* d, const void* s, int n, const double*)
-{
-    const WORD* p = in<WORD>(s);
-    float* q = out<float>(d);
-    for (int i = 0; i < n; ++i)
-        q[i] = static_cast<float>(p[i]);
 }
 void c37(void* d, const void* s, int n, const double*)
 {
@@ -191,30 +210,9 @@ void c46(void* d, const void* s, int n, const double*)
 {
     CorCnvRowGrayToDeep(IMC_GRAY16, d, in<BYTE>(s), n, nullptr);
 }
-void c47(void* d, const void* s, int n, const double*)
-{
-    const WORD* p = in<WORD>(s);
-    WORD* q = out<WORD>(d);
-    for (int i = 0; i < n; ++i)
-        q[i] = up12to16(p[i]);
-}
-void c49(void* d, const void* s, int n, const double*)
-{
-    const BYTE* p = in<BYTE>(s);
-    WORD* q = out<WORD>(d);
-    for (int i = 0; i < n; ++i, p += 3)
-        q[i] = static_cast<WORD>(luma(p[0], p[1], p[2]) * 257u);
-}
 void c50(void* d, const void* s, int n, const double*)
 {
     CorCnvRowGray16ToGray(out<BYTE>(d), in<WORD>(s), n);
-}
-void c51(void* d, const void* s, int n, const double*)
-{
-    const WORD* p = in<WORD>(s);
-    WORD* q = out<WORD>(d);
-    for (int i = 0; i < n; ++i)
-        q[i] = static_cast<WORD>(p[i] >> 4);
 }
 void c53(void* d, const void* s, int n, const double*)
 {
@@ -236,18 +234,6 @@ template<WORD (*F)(unsigned)> void greyToColour(void* d, const void* s, int n, c
     for (int i = 0; i < n; ++i, q += 3)
         q[0] = q[1] = q[2] = F(p[i]);
 }
-WORD same(unsigned v)
-{
-    return static_cast<WORD>(v);
-}
-WORD down16to12(unsigned v)
-{
-    return static_cast<WORD>(v >> 4);
-}
-WORD up12(unsigned v)
-{
-    return up12to16(v);
-}
 template<unsigned Top> void floatToColour(void* d, const void* s, int n, const double* range)
 {
     const float* p = in<float>(s);
@@ -255,50 +241,13 @@ template<unsigned Top> void floatToColour(void* d, const void* s, int n, const d
     for (int i = 0; i < n; ++i, q += 3)
         q[0] = q[1] = q[2] = static_cast<WORD>(fromFloat(p[i], range, Top));
 }
-void c72(void* d, const void* s, int n, const double*)
-{
-    const BYTE* p = in<BYTE>(s);
-    WORD* q = out<WORD>(d);
-    for (int i = 0; i < 3 * n; ++i)
-        q[i] = up8to12(p[i]);
-}
-void c73(void* d, const void* s, int n, const double*)
-{
-    const BYTE* p = in<BYTE>(s);
-    WORD* q = out<WORD>(d);
-    for (int i = 0; i < 3 * n; ++i)
-        q[i] = static_cast<WORD>(p[i] * 257u);
-}
 void c74(void* d, const void* s, int n, const double*)
 {
     CorCnvRowRgb36ToGray(out<BYTE>(d), in<WORD>(s), n);
 }
-// Deep colour to a deep grey: the weighting on the samples themselves,
-// then the depth change `F`.
-template<WORD (*F)(unsigned)> void colourToGrey(void* d, const void* s, int n, const double*)
-{
-    const WORD* p = in<WORD>(s);
-    WORD* q = out<WORD>(d);
-    for (int i = 0; i < n; ++i, p += 3)
-        q[i] = F(luma(p[0], p[1], p[2]));
-}
-void colourToFloat(void* d, const void* s, int n, const double*)
-{
-    const WORD* p = in<WORD>(s);
-    float* q = out<float>(d);
-    for (int i = 0; i < n; ++i, p += 3)
-        q[i] = static_cast<float>(luma(p[0], p[1], p[2]));
-}
 void c78(void* d, const void* s, int n, const double*)
 {
     CorCnvRowRgb36To24(out<BYTE>(d), in<WORD>(s), n);
-}
-void c79(void* d, const void* s, int n, const double*)
-{
-    const WORD* p = in<WORD>(s);
-    WORD* q = out<WORD>(d);
-    for (int i = 0; i < 3 * n; ++i)
-        q[i] = up12to16(p[i]);
 }
 void c82(void* d, const void* s, int n, const double*)
 {
@@ -307,13 +256,6 @@ void c82(void* d, const void* s, int n, const double*)
 void c86(void* d, const void* s, int n, const double*)
 {
     CorCnvRowRgb48To24(out<BYTE>(d), in<WORD>(s), n);
-}
-void c87(void* d, const void* s, int n, const double*)
-{
-    const WORD* p = in<WORD>(s);
-    WORD* q = out<WORD>(d);
-    for (int i = 0; i < 3 * n; ++i)
-        q[i] = static_cast<WORD>(p[i] >> 4);
 }
 
 struct Converter {
@@ -324,23 +266,23 @@ constexpr Converter kConverters[] = {
     {14, c14},
     {16, c16},
     {20, c20},
-    {31, c31},
-    {32, c32},
+    {31, colourToGrey<BYTE, float, asFloat>},
+    {32, colourToGrey<BYTE, WORD, up8to12>},
     {33, c33},
     {34, c34},
     {35, c35},
-    {36, toFloat},
+    {36, eachSample<WORD, float, asFloat, 1>},
     {37, c37},
     {38, c38},
     {39, c39},
     {40, floatToDeep<4095>},
     {46, c46},
-    {47, c47},
+    {47, eachSample<WORD, WORD, up12, 1>},
     {48, floatToDeep<65535>},
-    {49, c49},
+    {49, colourToGrey<BYTE, WORD, up8to16>},
     {50, c50},
-    {51, c51},
-    {52, toFloat},
+    {51, eachSample<WORD, WORD, down16to12, 1>},
+    {52, eachSample<WORD, float, asFloat, 1>},
     {53, c53},
     {62, c62},
     {63, c63},
@@ -350,20 +292,20 @@ constexpr Converter kConverters[] = {
     {67, greyToColour<same>},
     {68, floatToColour<4095>},
     {69, floatToColour<65535>},
-    {72, c72},
-    {73, c73},
+    {72, eachSample<BYTE, WORD, up8to12, 3>},
+    {73, eachSample<BYTE, WORD, up8to16, 3>},
     {74, c74},
-    {75, colourToGrey<same>},
-    {76, colourToGrey<up12>},
-    {77, colourToFloat},
+    {75, colourToGrey<WORD, WORD, same>},
+    {76, colourToGrey<WORD, WORD, up12>},
+    {77, colourToGrey<WORD, float, asFloat>},
     {78, c78},
-    {79, c79},
+    {79, eachSample<WORD, WORD, up12, 3>},
     {82, c82},
-    {83, colourToGrey<down16to12>},
-    {84, colourToGrey<same>},
-    {85, colourToFloat},
+    {83, colourToGrey<WORD, WORD, down16to12>},
+    {84, colourToGrey<WORD, WORD, same>},
+    {85, colourToGrey<WORD, float, asFloat>},
     {86, c86},
-    {87, c87},
+    {87, eachSample<WORD, WORD, down16to12, 3>},
 };
 
 RowFn converterOf(int ordinal)
@@ -1026,6 +968,19 @@ void updateConvertButton(HWND dialog)
     EnableWindow(GetDlgItem(dialog, IDOK), file);
 }
 
+// The folder a list's folder entry names, entered from `folder`; false,
+// with a beep, when it cannot be opened.
+bool enterFolderEntry(std::string& folder, const std::string& entry)
+{
+    const std::string next = openFolderEntry(folder, entry);
+    if (next.empty() || !isFolder(next)) {
+        MessageBeep(0);
+        return false;
+    }
+    folder = withSlash(next);
+    return true;
+}
+
 void openSourceEntry(HWND dialog)
 {
     bool fileBefore = false;
@@ -1035,12 +990,8 @@ void openSourceEntry(HWND dialog)
             fileBefore = true;
             continue;
         }
-        const std::string next = openFolderEntry(g_batch.sourceFolder, text);
-        if (next.empty() || !isFolder(next)) {
-            MessageBeep(0);
+        if (!enterFolderEntry(g_batch.sourceFolder, text))
             return;
-        }
-        g_batch.sourceFolder = withSlash(next);
         listSourceFolder(dialog, false);
         EnableWindow(GetDlgItem(dialog, IDOK), fileBefore);
         return;
@@ -1053,15 +1004,8 @@ void openDestEntry(HWND dialog)
     if (item < 0)
         return;
     const std::string text = listText(dialog, kIdDestList, static_cast<int>(item));
-    if (!isFolderEntry(text))
-        return;
-    const std::string next = openFolderEntry(g_batch.destFolder, text);
-    if (next.empty() || !isFolder(next)) {
-        MessageBeep(0);
-        return;
-    }
-    g_batch.destFolder = withSlash(next);
-    listDestFolder(dialog, false);
+    if (isFolderEntry(text) && enterFolderEntry(g_batch.destFolder, text))
+        listDestFolder(dialog, false);
 }
 
 void changeDrive(HWND dialog, int comboId, std::string& folder, bool source)

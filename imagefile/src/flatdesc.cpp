@@ -658,31 +658,45 @@ void initFlatDialog(HWND dialog, DialogRun& run)
     state.pending = false;
 }
 
+// Save...: writes the layout to a descriptor file the user names, and lists
+// that file; false when nothing was written.
+bool saveBlock(HWND dialog, DialogRun& run)
+{
+    std::string path;
+    if (!browseDescriptorFile(dialog, path, true) || !writeDescriptorFile(dialog, path, false))
+        return false;
+    flat().folder = folderPart(path);
+    fillDescriptorCombo(dialog, namePart(path));
+    flat().pending = false;
+    run.descriptorChanged = true;
+    return true;
+}
+
+// Append: adds the layout to the chosen descriptor file; the file's path, or
+// the empty text when nothing was written.
+std::string appendBlock(HWND dialog, DialogRun& run)
+{
+    const std::string path = descriptorPath(dialog);
+    if (path.empty()) {
+        warn(dialog, kNothingChosenText);
+        return {};
+    }
+    if (!writeDescriptorFile(dialog, path, true))
+        return {};
+    flat().pending = false;
+    run.descriptorChanged = true;
+    return path;
+}
+
 // OK: a layout not written yet is saved, appended or left first.
 void onOk(HWND dialog, DialogRun& run)
 {
-    FlatState& state = flat();
-    if (state.pending) {
+    if (flat().pending) {
         const INT_PTR answer = DialogBoxIndirectParam(nullptr, &kUnsavedTemplate, dialog, &saveDescFormatProc, 0);
-        if (answer == IDOK) {
-            std::string path;
-            if (!browseDescriptorFile(dialog, path, true) || !writeDescriptorFile(dialog, path, false))
-                return;
-            state.folder = folderPart(path);
-            fillDescriptorCombo(dialog, namePart(path));
-            state.pending = false;
-            run.descriptorChanged = true;
-        } else if (answer == IDCANCEL) {
-            const std::string path = descriptorPath(dialog);
-            if (path.empty()) {
-                warn(dialog, kNothingChosenText);
-                return;
-            }
-            if (!writeDescriptorFile(dialog, path, true))
-                return;
-            state.pending = false;
-            run.descriptorChanged = true;
-        }
+        if (answer == IDOK && !saveBlock(dialog, run))
+            return;
+        if (answer == IDCANCEL && appendBlock(dialog, run).empty())
+            return;
     }
     if (applyFlatDefinition(dialog, run) != -1)
         EndDialog(dialog, IDOK);
@@ -761,29 +775,11 @@ void onBrowse(HWND dialog, DialogRun& run)
         SetDlgItemText(dialog, kDescriptorCombo, namePart(path).c_str());
 }
 
-void onSaveBlock(HWND dialog, DialogRun& run)
-{
-    std::string path;
-    if (!browseDescriptorFile(dialog, path, true) || !writeDescriptorFile(dialog, path, false))
-        return;
-    flat().folder = folderPart(path);
-    fillDescriptorCombo(dialog, namePart(path));
-    flat().pending = false;
-    run.descriptorChanged = true;
-}
-
 void onAppendBlock(HWND dialog, DialogRun& run)
 {
-    const std::string path = descriptorPath(dialog);
-    if (path.empty()) {
-        warn(dialog, kNothingChosenText);
-        return;
-    }
-    if (!writeDescriptorFile(dialog, path, true))
-        return;
-    fillDescriptorCombo(dialog, namePart(path));
-    flat().pending = false;
-    run.descriptorChanged = true;
+    const std::string path = appendBlock(dialog, run);
+    if (!path.empty())
+        fillDescriptorCombo(dialog, namePart(path));
 }
 
 bool isNumberDone(WORD code)
@@ -849,7 +845,7 @@ INT_PTR CALLBACK dlgFlatDescriptor(HWND dialog, UINT message, WPARAM wParam, LPA
         onAppendBlock(dialog, *run);
         return TRUE;
     case kSaveBlock:
-        onSaveBlock(dialog, *run);
+        saveBlock(dialog, *run);
         return TRUE;
     case kBrowse:
         onBrowse(dialog, *run);

@@ -20,17 +20,39 @@ uint32_t clampedCount(long count)
     return static_cast<uint64_t>(count) > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(count);
 }
 
-bool readUInt32Element(const TagGroup& list, long index, uint32_t& value)
+// One value of the scalar type T: `get(buffer, capacity, converter,
+// written)` converts a tag into the buffer, and `value` takes it only when
+// the whole value was written.
+template<typename T, typename Get> bool readScalar(const Get& get, T& value)
 {
-    if (!list)
-        return false;
-    uint32_t v = 0;
+    T v = 0;
     uint64_t written = 0;
     move_converter copy;
-    if (!list->GetTagValue(index, TagTypeUInt32(), &v, sizeof v, copy, &written) || written != sizeof v)
+    if (!get(&v, sizeof v, copy, &written) || written != sizeof v)
         return false;
     value = v;
     return true;
+}
+
+template<typename T>
+bool readScalarAt(const TagGroup& group, const std::string& path, const TagDataType& type, T& value)
+{
+    return group
+        && readScalar(
+            [&](void* buffer, uint64_t capacity, generic_converter& converter, uint64_t* written) {
+                return GetTagValueAtPath(group, path, type, buffer, capacity, converter, written);
+            },
+            value);
+}
+
+bool readUInt32Element(const TagGroup& list, long index, uint32_t& value)
+{
+    return list
+        && readScalar(
+            [&](void* buffer, uint64_t capacity, generic_converter& converter, uint64_t* written) {
+                return list->GetTagValue(index, TagTypeUInt32(), buffer, capacity, converter, written);
+            },
+            value);
 }
 
 bool isTextArray(const TagDataType& type, int32_t elementWord)
@@ -43,28 +65,12 @@ bool isTextArray(const TagDataType& type, int32_t elementWord)
 
 bool readUInt32At(const TagGroup& group, const std::string& path, uint32_t& value)
 {
-    if (!group)
-        return false;
-    uint32_t v = 0;
-    uint64_t written = 0;
-    move_converter copy;
-    if (!GetTagValueAtPath(group, path, TagTypeUInt32(), &v, sizeof v, copy, &written) || written != sizeof v)
-        return false;
-    value = v;
-    return true;
+    return readScalarAt(group, path, TagTypeUInt32(), value);
 }
 
 bool readDoubleAt(const TagGroup& group, const std::string& path, double& value)
 {
-    if (!group)
-        return false;
-    double v = 0;
-    uint64_t written = 0;
-    move_converter copy;
-    if (!GetTagValueAtPath(group, path, TagTypeDouble(), &v, sizeof v, copy, &written) || written != sizeof v)
-        return false;
-    value = v;
-    return true;
+    return readScalarAt(group, path, TagTypeDouble(), value);
 }
 
 bool readTextAt(const TagGroup& group, const std::string& path, std::u16string& value)

@@ -275,6 +275,24 @@ Parse damaged(const std::string& field)
     return {kStatusDamaged, field};
 }
 
+// The value of the axis a parameter's kind names, out of an axis' four
+// (x, y, z, time); null for the other kinds.
+double* axisSlot(int kind, double& x, double& y, double& z, double& t)
+{
+    switch (kind) {
+    case KindX:
+        return &x;
+    case KindY:
+        return &y;
+    case KindZ:
+        return &z;
+    case KindTime:
+        return &t;
+    default:
+        return nullptr;
+    }
+}
+
 Parse handleLine(Header& h, const std::vector<std::string>& t, const std::string& line)
 {
     const std::string& first = t[0];
@@ -356,22 +374,8 @@ Parse handleLine(Header& h, const std::vector<std::string>& t, const std::string
                 double v = 0;
                 if (!valueAt(i) || !number(*valueAt(i), v))
                     return damaged(field);
-                switch (h.kind[i]) {
-                case KindX:
-                    h.originX = v;
-                    break;
-                case KindY:
-                    h.originY = v;
-                    break;
-                case KindZ:
-                    h.originZ = v;
-                    break;
-                case KindTime:
-                    h.originT = v;
-                    break;
-                default:
-                    break;
-                }
+                if (double* slot = axisSlot(h.kind[i], h.originX, h.originY, h.originZ, h.originT))
+                    *slot = v;
             }
         } else if (same(second, "scale")) {
             h.scalePresent = true;
@@ -385,22 +389,8 @@ Parse handleLine(Header& h, const std::vector<std::string>& t, const std::string
                 }
                 if (!number(*valueAt(i), v))
                     return damaged(field);
-                switch (h.kind[i]) {
-                case KindX:
-                    h.scaleX = v;
-                    break;
-                case KindY:
-                    h.scaleY = v;
-                    break;
-                case KindZ:
-                    h.scaleZ = v;
-                    break;
-                case KindTime:
-                    h.scaleT = v;
-                    break;
-                default:
-                    break;
-                }
+                if (double* slot = axisSlot(h.kind[i], h.scaleX, h.scaleY, h.scaleZ, h.scaleT))
+                    *slot = v;
             }
         } else if (same(second, "units")) {
             for (int i = 0; i < h.parameters; ++i) {

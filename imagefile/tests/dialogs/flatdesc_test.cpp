@@ -491,6 +491,41 @@ TEST_F(FlatDescriptorDialog, AppendCreatesAMissingFileWithItsHeaderThenKeepsItsB
     EXPECT_EQ(error, "");
 }
 
+// OK on a definition not saved yet, answered with Append: without a
+// descriptor named it says so and keeps the dialog open; with one, the
+// layout is appended to it (a new file begun with its header) and the
+// dialog ends taking that descriptor.
+TEST_F(FlatDescriptorDialog, OkAppendingTheUnsavedLayoutNeedsADescriptorAndThenAppendsToIt)
+{
+    const std::string existing = dir + "/old.des";
+    std::ofstream(existing, std::ios::binary) << kHeader << kGrey8Block;
+    answerFiles({existing});
+    int questions = 0;
+    bool openWithoutDescriptor = false;
+    const int answer = runDialog(
+        flfRow,
+        [&](HWND dialog) {
+            click(dialog, 1052); // Browse: the folder of old.des becomes the descriptor folder
+            click(dialog, 608);  // New >>: no descriptor named
+            click(dialog, IDOK);
+            openWithoutDescriptor = IsWindowVisible(dialog);
+            typeDescriptor(dialog, "fresh");
+            click(dialog, IDOK);
+        },
+        [&](HWND unsaved) {
+            ++questions;
+            click(unsaved, 701); // Append
+        });
+    EXPECT_EQ(answer, IDOK);
+    EXPECT_EQ(questions, 2);
+    EXPECT_TRUE(openWithoutDescriptor);
+    ASSERT_EQ(warnings().size(), 1u);
+    EXPECT_NE(warnings()[0].find("No descriptor file is chosen?"), std::string::npos) << warnings()[0];
+    EXPECT_EQ(readFile(dir + "/fresh.des"), kHeader + kGrey8Block);
+    EXPECT_EQ(readFile(existing), kHeader + kGrey8Block);
+    EXPECT_STREQ(StdFileFormatEntry(flfRow)->Descriptor, (dir + "/fresh.des").c_str());
+}
+
 TEST_F(FlatDescriptorDialog, ChangedDescriptorOfAnExistingExtensionIsRemembered)
 {
     const std::string chosen = dir + "/deep.des";

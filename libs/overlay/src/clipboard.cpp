@@ -103,6 +103,13 @@ constexpr const char kFormatPrefix[] = "CkGraphOverlay::";
 // The picture beside the objects is left out beyond this size.
 constexpr int kMaxPictureSide = 4096;
 
+// Whether the clipboard holds objects in `format` (0: a format that could
+// not be registered).
+BOOL onClipboard(UINT format)
+{
+    return format && IsClipboardFormatAvailable(format) ? TRUE : FALSE;
+}
+
 HGLOBAL globalOf(const std::vector<uint8_t>& bytes)
 {
     HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE, bytes.empty() ? 1 : bytes.size());
@@ -289,28 +296,23 @@ BOOL CkGraphOverlay::EditClear_OnUpdate()
 
 BOOL CkGraphOverlay::EditPaste_OnUpdate(const char* toolbarName)
 {
-    const UINT format = GetClipboardFormat(toolbarName);
-    return format && IsClipboardFormatAvailable(format) ? TRUE : FALSE;
+    return onClipboard(GetClipboardFormat(toolbarName));
 }
 
 BOOL CkGraphOverlay::EditPaste_OnUpdate(int kind)
 {
-    CString name;
-    GenOvrName(name, kind);
-    return EditPaste_OnUpdate(name.c_str());
+    return onClipboard(GetClipboardFormat(kind));
 }
 
 BOOL CkGraphOverlay::EditPaste_OnUpdate()
 {
-    CString name;
-    GetToolbarName(name);
-    return EditPaste_OnUpdate(name.c_str());
+    return onClipboard(GetClipboardFormat());
 }
 
 void CkGraphOverlay::EditPaste()
 try {
     const UINT format = GetClipboardFormat();
-    if (!format || !IsClipboardFormatAvailable(format))
+    if (!onClipboard(format))
         return;
     std::vector<uint8_t> bytes;
     if (!clipboardBytes(m_hView, format, bytes))

@@ -31,6 +31,20 @@ LRESULT menuCommand(WPARAM id, LONG* failure)
     return vtmcall::sendAsMacro(mainWindow, mainWindow, WM_COMMAND, id, 0);
 }
 
+// A menu command on the active image, answered as the main window answers
+// it; the prelude's failure and -6 (no image to work on, said with
+// `noImage`) are said on the error output.
+LONG activeImageCommand(const char* name, WPARAM id, const char* noImage)
+{
+    LONG failure = 0;
+    const LRESULT answer = menuCommand(id, &failure);
+    if (failure)
+        return vtmcall::sayFailure(name, failure);
+    if (answer == MCR_NO_WINDOW)
+        return vtmcall::sayFailure(name, MCR_NO_WINDOW, noImage);
+    return static_cast<LONG>(answer);
+}
+
 LONG docIdOf(HWND window)
 {
     return vtmcall::docIdOf(vtmcall::knownMainWindow(), window);
@@ -105,30 +119,18 @@ VT_EXPORT LONG VtWsLoadNumber(LONG number)
 
 VT_EXPORT LONG VtWsReload(void)
 {
-    LONG failure = 0;
-    const LRESULT answer = menuCommand(112, &failure);
-    if (failure)
-        return vtmcall::sayFailure("VtWsReload", failure);
     // -6: the main window had nothing to reload; a file that could not be
     // read is said by the file library and answered otherwise.
-    if (answer == MCR_NO_WINDOW)
-        vtmcall::sayFailure(
-            "VtWsReload", MCR_NO_WINDOW, "no image to reload (no image window is open, or the image has no file)");
-    return static_cast<LONG>(answer);
+    return activeImageCommand(
+        "VtWsReload", 112, "no image to reload (no image window is open, or the image has no file)");
 }
 
 VT_EXPORT LONG VtWsSave(void)
 {
-    LONG failure = 0;
-    const LRESULT answer = menuCommand(104, &failure);
-    if (failure)
-        return vtmcall::sayFailure("VtWsSave", failure);
     // The save's own answer: 0 when the file was written, else the file
     // library's code (-1 write error, -5 the file could not be made), whose
     // reason the library has said; -6 when no image window is open.
-    if (answer == MCR_NO_WINDOW)
-        return vtmcall::sayFailure("VtWsSave", MCR_NO_WINDOW, "no image to save (no image window is open)");
-    return static_cast<LONG>(answer);
+    return activeImageCommand("VtWsSave", 104, "no image to save (no image window is open)");
 }
 
 VT_EXPORT LONG VtWsCreateFromVri(LONG image, const char* name, LONG mode)

@@ -74,9 +74,16 @@ int32_t& plotAuto(GrPlot& p, int axis)
     return axis == 0 ? p.autoX : axis == 1 ? p.autoY : p.autoY2;
 }
 
-bool finite2(const double* v)
+// A range (first, last) set from the caller's two numbers: refused unless
+// both are finite.
+LONG setRange(double* range, const void* buffer)
 {
-    return std::isfinite(v[0]) && std::isfinite(v[1]);
+    double v[2];
+    std::memcpy(v, buffer, sizeof v);
+    if (!std::isfinite(v[0]) || !std::isfinite(v[1]))
+        return GRE_BADARG;
+    std::memcpy(range, v, sizeof v);
+    return GRE_OK;
 }
 
 // The slot words 0-16 lie one after the other from the caller's slots on.
@@ -143,6 +150,24 @@ LONG writeShort(void* buffer, int value)
     return copyOut(buffer, &s, sizeof s);
 }
 
+// A field asked for as a 16-bit number, set from the call's number.
+template<typename T> LONG shortFieldControl(T& field, bool set, void* buffer, LONG_PTR value)
+{
+    if (!set)
+        return writeShort(buffer, field);
+    field = static_cast<T>(value);
+    return GRE_OK;
+}
+
+// A field asked for whole, set from the call's number.
+template<typename T> LONG fieldControl(T& field, bool set, void* buffer, LONG_PTR value)
+{
+    if (!set)
+        return copyOut(buffer, &field, sizeof field);
+    field = static_cast<T>(value);
+    return GRE_OK;
+}
+
 LONG textBlockControl(GrText& block, bool set, void* buffer)
 {
     if (buffer == nullptr)
@@ -176,20 +201,12 @@ LONG graphControl(GraphObject& g, int code, bool set, LONG axis, LONG_PTR value,
         r.type = axis;
         return GRE_OK;
     case GRC_STYLE:
-        if (!set)
-            return writeShort(buffer, r.style);
-        r.style = static_cast<uint16_t>(axis);
-        return GRE_OK;
+        return shortFieldControl(r.style, set, buffer, axis);
     case GRC_BACKGROUND:
-        if (!set)
-            return copyOut(buffer, &r.background, sizeof r.background);
-        r.background = static_cast<COLORREF>(value);
-        return GRE_OK;
+        return fieldControl(r.background, set, buffer, value);
     case GRC_AXISMODE:
-        if (!set)
-            return writeShort(buffer, static_cast<int>(r.axis[axis].mode & 0xFFFF));
-        r.axis[axis].mode = static_cast<uint32_t>(value) & 0xFFFF;
-        return GRE_OK;
+        // Only the low 16 bits are the mode's.
+        return shortFieldControl(r.axis[axis].mode, set, buffer, value & 0xFFFF);
     case GRC_AXISRANGE: {
         if (buffer == nullptr)
             return GRE_BADARG;
@@ -198,18 +215,10 @@ LONG graphControl(GraphObject& g, int code, bool set, LONG axis, LONG_PTR value,
             recomputeRanges(g);
             return copyOut(buffer, r.axis[axis].range, sizeof r.axis[axis].range);
         }
-        double v[2];
-        std::memcpy(v, buffer, sizeof v);
-        if (!finite2(v))
-            return GRE_BADARG;
-        std::memcpy(r.axis[axis].range, v, sizeof v);
-        return GRE_OK;
+        return setRange(r.axis[axis].range, buffer);
     }
     case GRC_TICKS:
-        if (!set)
-            return writeShort(buffer, r.axis[axis].ticks);
-        r.axis[axis].ticks = static_cast<int16_t>(value);
-        return GRE_OK;
+        return shortFieldControl(r.axis[axis].ticks, set, buffer, value);
     case GRC_HLINE:
     case GRC_VLINE: {
         double& d = code == GRC_HLINE ? r.hLine : r.vLine;
@@ -306,15 +315,9 @@ LONG graphControl(GraphObject& g, int code, bool set, LONG axis, LONG_PTR value,
         return copyOut(buffer, &h, sizeof h);
     }
     case GRC_LABELFRACTION:
-        if (!set)
-            return writeShort(buffer, static_cast<int>(r.axis[axis].fraction & 0xFFFF));
-        r.axis[axis].fraction = static_cast<uint32_t>(value) & 0xFFFF;
-        return GRE_OK;
+        return shortFieldControl(r.axis[axis].fraction, set, buffer, value & 0xFFFF);
     case GRC_LABELFORMAT:
-        if (!set)
-            return writeShort(buffer, r.axis[axis].labelFormat);
-        r.axis[axis].labelFormat = static_cast<uint16_t>(value);
-        return GRE_OK;
+        return shortFieldControl(r.axis[axis].labelFormat, set, buffer, value);
     case GRC_PLOTRECT:
         return copyOut(buffer, r.plotRect, sizeof r.plotRect);
     case GRC_PIXELTOVIEW:
@@ -339,10 +342,7 @@ LONG graphControl(GraphObject& g, int code, bool set, LONG axis, LONG_PTR value,
     case GRC_LABELLINES:
         if (axis < 0 || axis > 2)
             return GRE_OK;
-        if (!set)
-            return writeShort(buffer, r.labelLines[axis]);
-        r.labelLines[axis] = static_cast<int16_t>(value);
-        return GRE_OK;
+        return shortFieldControl(r.labelLines[axis], set, buffer, value);
     default:
         return GRE_BADCODE;
     }
@@ -355,15 +355,9 @@ LONG plotControl(PlotObject& p, int code, bool set, LONG index, LONG_PTR value, 
     case GRP_NAME:
         return textBlockControl(r.name, set, buffer);
     case GRP_LINESTYLE:
-        if (!set)
-            return writeShort(buffer, r.lineStyle);
-        r.lineStyle = static_cast<uint16_t>(index);
-        return GRE_OK;
+        return shortFieldControl(r.lineStyle, set, buffer, index);
     case GRP_MARKER:
-        if (!set)
-            return copyOut(buffer, &r.marker, sizeof r.marker);
-        r.marker = static_cast<int32_t>(value);
-        return GRE_OK;
+        return fieldControl(r.marker, set, buffer, value);
     case GRP_MARKERMODE: {
         if (!set) {
             const uint32_t w = static_cast<uint16_t>(r.markerPoint) | (static_cast<uint32_t>(r.markerMode) << 16);
@@ -379,17 +373,11 @@ LONG plotControl(PlotObject& p, int code, bool set, LONG index, LONG_PTR value, 
     case GRP_USERDATA:
         if (index < 0 || index >= GR_USERDATA_COUNT)
             return GRE_BADARG;
-        if (!set)
-            return copyOut(buffer, &r.userData[index], sizeof(int32_t));
-        r.userData[index] = static_cast<int32_t>(value);
-        return GRE_OK;
+        return fieldControl(r.userData[index], set, buffer, value);
     case GRP_AUTORANGE:
         if (index < 0 || index > 2)
             return GRE_BADARG;
-        if (!set)
-            return copyOut(buffer, &plotAuto(r, index), sizeof(int32_t));
-        plotAuto(r, index) = static_cast<int32_t>(value & 0xFFFF);
-        return GRE_OK;
+        return fieldControl(plotAuto(r, index), set, buffer, value & 0xFFFF);
     case GRP_RANGE: {
         if (index < 0 || index > 2 || buffer == nullptr)
             return GRE_BADARG;
@@ -402,23 +390,12 @@ LONG plotControl(PlotObject& p, int code, bool set, LONG index, LONG_PTR value, 
             }
             return copyOut(buffer, plotRange(r, index), 2 * sizeof(double));
         }
-        double v[2];
-        std::memcpy(v, buffer, sizeof v);
-        if (!finite2(v))
-            return GRE_BADARG;
-        std::memcpy(plotRange(r, index), v, sizeof v);
-        return GRE_OK;
+        return setRange(plotRange(r, index), buffer);
     }
     case GRP_ENABLED:
-        if (!set)
-            return copyOut(buffer, &r.enabled, sizeof r.enabled);
-        r.enabled = index;
-        return GRE_OK;
+        return fieldControl(r.enabled, set, buffer, index);
     case GRP_VISIBLE:
-        if (!set)
-            return copyOut(buffer, &r.visible, sizeof r.visible);
-        r.visible = index;
-        return GRE_OK;
+        return fieldControl(r.visible, set, buffer, index);
     case GRP_CALLBACK:
         r.callback = callbackId(reinterpret_cast<GrPlotProc>(buffer));
         return GRE_OK;

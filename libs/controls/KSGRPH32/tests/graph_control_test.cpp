@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -362,6 +363,34 @@ TEST(GrPlotControl, ARangeOfOneValueIsWidenedByFive)
     GrPlotControl(p, GRP_RANGE, 0, 0, r);
     EXPECT_EQ(r[0], -2.0);
     EXPECT_EQ(r[1], 8.0);
+    GrGraphDestroy(g);
+}
+
+// A range set from numbers that are not both finite is refused and the
+// range kept, on an axis of the graph and on a plot.
+TEST(GrRangeControls, NonFiniteRangesAreRefusedAndTheRangeKept)
+{
+    HGRGRAPH g = GrGraphCreate(nullptr);
+    HGRPLOT p = GrPlotCreate(g, nullptr);
+    double good[2] = {-1.5, 4.0};
+    ASSERT_EQ(GrGraphControl(g, GRC_AXISRANGE | GRC_SET, 1, 0, good), GRE_OK);
+    ASSERT_EQ(GrPlotControl(p, GRP_RANGE | GRC_SET, 1, 0, good), GRE_OK);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    double bad[][2] = {{nan, 1.0}, {0.0, nan}, {-inf, 1.0}, {0.0, inf}};
+    for (auto& b : bad) {
+        SCOPED_TRACE(std::to_string(b[0]) + " " + std::to_string(b[1]));
+        EXPECT_EQ(GrGraphControl(g, GRC_AXISRANGE | GRC_SET, 1, 0, b), GRE_BADARG);
+        EXPECT_EQ(GrPlotControl(p, GRP_RANGE | GRC_SET, 1, 0, b), GRE_BADARG);
+    }
+    GrGraph graph {};
+    GrGraphControl(g, GRC_RECORD, 0, reinterpret_cast<LONG_PTR>(&graph), nullptr);
+    EXPECT_EQ(graph.axis[1].range[0], -1.5);
+    EXPECT_EQ(graph.axis[1].range[1], 4.0);
+    GrPlot plot {};
+    GrPlotControl(p, GRP_RECORD, 0, reinterpret_cast<LONG_PTR>(&plot), nullptr);
+    EXPECT_EQ(plot.rangeY[0], -1.5);
+    EXPECT_EQ(plot.rangeY[1], 4.0);
     GrGraphDestroy(g);
 }
 

@@ -482,21 +482,26 @@ int EditorDialog::ask(int stringId, int mode) const
 
 namespace {
 
-// Reads a menu file; a fault in it is reported with the line where reading
-// stopped (the list is then empty).  False, with a beep, when the file
-// cannot be read.
+// Reads a menu file into `list` and `description`; a fault in it is
+// reported with the line where reading stopped (the list is then empty).
+// False, with a beep and both left as they were, when the file cannot be
+// read.
 bool readMenu(const std::string& path, MenuList& list, std::string& description)
 {
+    MenuList read;
+    std::string text;
     ReadResult r;
-    if (!loadMenuFile(path, list, description, r)) {
+    if (!loadMenuFile(path, read, text, r)) {
         MessageBeep(0);
         return false;
     }
     if (!r.ok) {
-        const std::string text
+        const std::string message
             = std::string(toolString(1025)) + path + " (" + std::to_string(r.line) + ": " + r.message + ")";
-        VtMacroStop(text.c_str(), 1);
+        VtMacroStop(message.c_str(), 1);
     }
+    list = std::move(read);
+    description = std::move(text);
     return true;
 }
 
@@ -504,23 +509,13 @@ bool readMenu(const std::string& path, MenuList& list, std::string& description)
 
 bool EditorDialog::readEdited(const std::string& path)
 {
-    MenuList list;
-    std::string description;
-    if (!readMenu(path, list, description))
-        return false;
-    m_edited = std::move(list);
-    m_description = std::move(description);
-    return true;
+    return readMenu(path, m_edited, m_description);
 }
 
 bool EditorDialog::readReference(const std::string& path)
 {
-    MenuList list;
-    std::string description;
-    if (!readMenu(path, list, description))
-        return false;
-    m_reference = std::move(list);
-    return true;
+    std::string description; // a reference menu's description is not shown
+    return readMenu(path, m_reference, description);
 }
 
 bool EditorDialog::init()
@@ -806,10 +801,7 @@ void EditorDialog::add()
     const int selected = selectedRecord(kReferenceTree);
     if (selected < 0)
         return;
-    const int at = addFromReference(m_edited, m_reference, static_cast<size_t>(selected));
-    changed();
-    rebuildTrees();
-    selectRecord(kEditedTree, at);
+    showEdit(addFromReference(m_edited, m_reference, static_cast<size_t>(selected)));
 }
 
 void EditorDialog::remove()
@@ -818,10 +810,7 @@ void EditorDialog::remove()
     if (selected < 0)
         return;
     hidePage();
-    const int next = deleteRecord(m_edited, static_cast<size_t>(selected));
-    changed();
-    rebuildTrees();
-    selectRecord(kEditedTree, next);
+    showEdit(deleteRecord(m_edited, static_cast<size_t>(selected)));
 }
 
 void EditorDialog::newEntry()
@@ -840,9 +829,7 @@ void EditorDialog::newEntry()
         texts, [] { return static_cast<uint32_t>(random()); });
     if (at < 0)
         return;
-    changed();
-    rebuildTrees();
-    selectRecord(kEditedTree, at);
+    showEdit(at);
     showPage(kEditedTree);
 }
 
@@ -854,11 +841,15 @@ void EditorDialog::move(Direction direction)
     const MoveResult m = moveRecord(m_edited, static_cast<size_t>(selected), direction);
     if (m.beep)
         MessageBeep(0);
-    if (!m.moved)
-        return;
+    if (m.moved)
+        showEdit(m.selected);
+}
+
+void EditorDialog::showEdit(int record)
+{
     changed();
     rebuildTrees();
-    selectRecord(kEditedTree, m.selected);
+    selectRecord(kEditedTree, record);
 }
 
 // ---- The option pages ----

@@ -83,6 +83,9 @@ private:
     void fillTree(int treeId, MenuList& list, bool reference);
     int selectedRecord(int treeId) const;
     void selectRecord(int treeId, int record);
+    // After an edit of the list: changed, both trees filled again, the
+    // edited tree's `record` selected.
+    void showEdit(int record);
     void showPage(int treeId);
     void hidePage();
 

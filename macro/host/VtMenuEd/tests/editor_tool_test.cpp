@@ -301,6 +301,49 @@ TEST_F(MenuEditorTool, AddSaveAndAskForTheReload)
     EXPECT_NE(program().recorded[0].find("VtMenuEdShow(1)"), std::string::npos);
 }
 
+// The line the edited tree has selected.
+std::string selectedLine(HWND dialog)
+{
+    HWND tree = GetDlgItem(dialog, 2000);
+    return treeLineText(tree, reinterpret_cast<HTREEITEM>(SendMessage(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)));
+}
+
+// Down, Up and Delete change the edited menu and select the moved record,
+// or the one after the deleted record; the save writes what they made.
+TEST_F(MenuEditorTool, MovesAndDeletesSelectTheRecordTheyLeave)
+{
+    writeMenu("Complete.mnu", {"columnbegin &File", "endcolumn", "end"});
+    const std::string site = writeMenu("Site.mnu",
+        {"columnbegin &File", "progitem &Open,Opens,102", "progitem &Close,Closes,103", "progitem &Quit,Quits,104",
+            "endcolumn", "end"});
+    ASSERT_EQ(setName("Site.mnu"), 0);
+    program().answers = {0}; // load the saved menu: no
+    std::vector<std::string> selected;
+    bool saveEnabled = false;
+    vtsys::harness::setDialogResponder([&](HWND dialog) {
+        select(dialog, 2000, "Open");
+        click(dialog, 2013); // Down: Close, Open, Quit
+        selected.push_back(selectedLine(dialog));
+        click(dialog, 2013); // Down: Close, Quit, Open
+        selected.push_back(selectedLine(dialog));
+        select(dialog, 2000, "Quit");
+        click(dialog, 2012); // Up: Quit, Close, Open
+        selected.push_back(selectedLine(dialog));
+        click(dialog, 2007); // Delete Quit: Close, Open
+        selected.push_back(selectedLine(dialog));
+        saveEnabled = IsWindowEnabled(GetDlgItem(dialog, 2015)) != FALSE;
+        click(dialog, 2015);
+        click(dialog, 2034);
+    });
+    EXPECT_EQ(show(1), 0);
+    EXPECT_EQ(selected, (std::vector<std::string> {"Open", "Open", "Quit", "Close"}));
+    EXPECT_TRUE(saveEnabled);
+    EXPECT_NE(slurp(site).find("columnbegin &File\r\n\tprogitem &Close,Closes,0x0000,103\r\n"
+                               "\tprogitem &Open,Opens,0x0000,102\r\nendcolumn"),
+        std::string::npos)
+        << slurp(site);
+}
+
 TEST_F(MenuEditorTool, ClosingWithoutChangesAsksNothing)
 {
     writeMenu("Complete.mnu", {"columnbegin &File", "progitem &Open,Opens,102", "endcolumn", "end"});
