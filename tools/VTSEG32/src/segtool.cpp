@@ -10,6 +10,7 @@
 #include "segtags.h"
 
 #include "kspfx/export.h"
+#include "kspfx/toolevent.h"
 #include "opxaoi.h"
 #include "vtproto/appmsg.h"
 
@@ -492,14 +493,8 @@ int SegTool::event(HWND window, int slot, int /*flag*/, UINT event, WPARAM wPara
             clientMain = nullptr;
         }
         return 0;
-    case TE_CLOSE_TOOLS:
-        DestroySegSheet();
-        return 0;
-    case TE_HELP_CONTEXT:
-        pfx::AnswerHelpContext(lParam, kHelpTopic);
-        return 0;
     default:
-        return 0;
+        return pfx::AnswerCommonEvent(event, lParam, kHelpTopic, DestroySegSheet);
     }
 }
 
