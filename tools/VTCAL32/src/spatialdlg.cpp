@@ -360,8 +360,7 @@ public:
     // Enter in the name field ends the typing of a name, not the dialog.
     void onOK() override
     {
-        const HWND focus = GetFocus();
-        if (focus && (focus == item(kSCalNames) || IsChild(item(kSCalNames), focus)))
+        if (ComboHasFocus(item(kSCalNames)))
             commitRename();
     }
     void onCancel() override { close(); }
