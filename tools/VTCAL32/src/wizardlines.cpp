@@ -9,6 +9,7 @@
 #include "marker.h"
 #include "task.h"
 
+#include "kspfx/colourchoice.h"
 #include "kspfx/host.h"
 #include "vtmcall32_commands.h"
 #include "vtproto/appmsg.h"
@@ -334,20 +335,15 @@ private:
     {
         static_assert(sizeof(COLORREF) == 4);
         COLORREF custom[16] = {};
-        CHOOSECOLORA cc {};
-        cc.lStructSize = sizeof cc;
-        cc.hwndOwner = m_frame->hwnd();
-        cc.rgbResult = m_task.marker().colour;
-        cc.lpCustColors = custom;
-        cc.Flags = CC_FULLOPEN | CC_RGBINIT;
-        if (!ChooseColorA(&cc))
+        COLORREF chosen = m_task.marker().colour;
+        if (!pfx::ChooseColourFor(m_frame->hwnd(), chosen, custom))
             return;
         // The task's on-image colour, as its set-long code 10 sets it (not
         // recorded here).
-        m_task.marker().colour = cc.rgbResult;
-        m_task.settings().SetInt("SCalOnImageColor", static_cast<int>(cc.rgbResult));
+        m_task.marker().colour = chosen;
+        m_task.settings().SetInt("SCalOnImageColor", static_cast<int>(chosen));
         MarkerSettingChanged(m_task, 10);
-        replaceBrush(cc.rgbResult);
+        replaceBrush(chosen);
         InvalidateRect(item(kLineColour), nullptr, TRUE);
     }
 
