@@ -466,20 +466,13 @@ const VtDlgItem kDoneItems[] = {
 const VtDlgTemplate kReferenceDoneTemplate = PageTemplate(kReferenceDonePageId, kDoneItems);
 const VtDlgTemplate kImageDoneTemplate = PageTemplate(kImageDonePageId, kDoneItems);
 
-class DonePage : public WizardPage {
+class DonePage : public ShownWhenMadePage {
 public:
     DonePage(SpatialCalTask& task, int id)
-        : WizardPage(id == kReferenceDonePageId ? &kReferenceDoneTemplate : &kImageDoneTemplate)
+        : ShownWhenMadePage(id == kReferenceDonePageId ? &kReferenceDoneTemplate : &kImageDoneTemplate)
         , m_task(task)
         , m_reference(id == kReferenceDonePageId)
     {
-    }
-
-    bool onInitDialog() override
-    {
-        WizardPage::onInitDialog();
-        onShow();
-        return false;
     }
 
     void onShow() override
