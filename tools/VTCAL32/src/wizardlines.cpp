@@ -28,10 +28,6 @@
 namespace vtcal {
 namespace {
 
-constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
-constexpr DWORD kText = kChild | SS_LEFT;
-constexpr DWORD kButton = kChild | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr int kNameLength = 128;
 constexpr const char* kLastUnit = "SCalLastUnit";
 constexpr const char* kDefaultUnit = "microns";
 // The reference route's unit, whatever the last unit was.

@@ -23,10 +23,6 @@
 namespace vtcal {
 namespace {
 
-constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
-constexpr DWORD kText = kChild | SS_LEFT;
-constexpr DWORD kButton = kChild | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr int kNameLength = 128;
 constexpr const char* kSkipWelcome = "SCalWizSkipWelcome";
 
 // ---- Start (25) ----
