@@ -38,6 +38,17 @@ inline constexpr int kIdRefresh = 1045;
 inline constexpr int kIdColourImage = 1084;
 inline constexpr int kIdPreviewText = 1079;
 
+// Messages the client procedure sends the current page for the image
+// window's mouse: button released with the add tool (1224) or the
+// subtract tool (1225), pointer moved over the client area (1226) and
+// outside it (1227), button pressed with the add tool (1228).  wParam and
+// lParam are the image window's.
+inline constexpr UINT kMsgPickAdd = 1224;
+inline constexpr UINT kMsgPickSubtract = 1225;
+inline constexpr UINT kMsgPickMove = 1226;
+inline constexpr UINT kMsgPickLeave = 1227;
+inline constexpr UINT kMsgPickPress = 1228;
+
 // The drawing tools of an open sheet (one set; made by
 // CreateSegDrawingTools, freed by DeleteSegDrawingTools).
 struct SegDrawingTools {
