@@ -316,18 +316,7 @@ void RemovePickSquare()
 // lies inside its client area and outside the sheet's window.
 bool OnImageOutsideSheet(HWND page, POINT windowPoint)
 {
-    const HWND window = ActiveWindow();
-    if (!window)
-        return false;
-    RECT client {};
-    GetClientRect(window, &client);
-    if (!PtInRect(&client, windowPoint))
-        return false;
-    POINT screen = windowPoint;
-    ClientToScreen(window, &screen);
-    const HWND sheet = page ? GetParent(page) : nullptr;
-    RECT sheetRect {};
-    return !(sheet && GetWindowRect(sheet, &sheetRect) && PtInRect(&sheetRect, screen));
+    return PickPointCounts(ActiveWindow(), windowPoint, page ? GetParent(page) : nullptr);
 }
 
 POINT WindowToImage(POINT windowPoint)

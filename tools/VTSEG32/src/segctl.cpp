@@ -737,6 +737,20 @@ void DrawPickSquare(HWND window, const RECT& square)
     }
 }
 
+bool PickPointCounts(HWND window, POINT at, HWND sheet)
+{
+    if (!window)
+        return false;
+    RECT client {};
+    GetClientRect(window, &client);
+    if (!PtInRect(&client, at))
+        return false;
+    POINT screen = at;
+    ClientToScreen(window, &screen);
+    RECT sheetRect {};
+    return !(sheet && GetWindowRect(sheet, &sheetRect) && PtInRect(&sheetRect, screen));
+}
+
 const char* LoadSegText(UINT id)
 {
     char* buffer = tool().drawing.text;

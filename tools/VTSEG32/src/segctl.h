@@ -132,6 +132,10 @@ int PickSquareReach(int zoom, int size);
 // The pick square's white outline drawn on an image window (Rectangle:
 // the right and bottom edges of `square` outside it).
 void DrawPickSquare(HWND window, const RECT& square);
+// Whether client point `at` of the image window `window` counts for a pick:
+// inside its client area and, on the screen, not over the window `sheet`
+// (null: none).  False without a window.
+bool PickPointCounts(HWND window, POINT at, HWND sheet);
 // The dialog background brush of a page (GetBkgndBrush), the system's
 // face brush when the window gives none.
 HBRUSH PageBackgroundBrush(HWND page);
