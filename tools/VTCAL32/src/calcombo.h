@@ -1,6 +1,6 @@
 // The calibration lists of the calibration windows' combo boxes: item 0
 // stands for no calibration, every other item's data is its calibration's
-// handle.
+// handle; and where the keyboard focus is.
 #ifndef VTCAL32_CALCOMBO_H
 #define VTCAL32_CALCOMBO_H
 
@@ -25,6 +25,13 @@ inline CalHandle CalComboItem(HWND combo, int index)
 {
     return index == 0 ? CalHandle {0}
                       : static_cast<CalHandle>(SendMessage(combo, CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
+}
+
+// The keyboard focus is in `combo`: on the box or on its edit field.
+inline bool ComboHasFocus(HWND combo)
+{
+    const HWND focus = GetFocus();
+    return focus && (focus == combo || IsChild(combo, focus));
 }
 
 } // namespace vtcal

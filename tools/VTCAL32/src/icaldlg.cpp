@@ -304,8 +304,7 @@ public:
     void onOK() override
     {
         // Enter in the name field ends the typing of a name, not the dialog.
-        const HWND focus = GetFocus();
-        if (focus && (focus == item(kICalNames) || IsChild(item(kICalNames), focus))) {
+        if (ComboHasFocus(item(kICalNames))) {
             commitRename();
             return;
         }

@@ -5,6 +5,7 @@
 #include "task.h"
 #include "tool.h"
 
+#include "kspfx/colourchoice.h"
 #include "kspfx/export.h"
 #include "kspfx/host.h"
 #include "kspfx/kspfx.h"
@@ -293,15 +294,8 @@ private:
     void colour()
     {
         static_assert(sizeof(COLORREF) == 4);
-        CHOOSECOLOR cc {};
-        cc.lStructSize = sizeof cc;
-        cc.hwndOwner = m_hwnd;
-        cc.rgbResult = m_task.marker().colour;
-        cc.lpCustColors = m_custom;
-        cc.Flags = CC_RGBINIT | CC_FULLOPEN;
-        if (!ChooseColor(&cc))
+        if (!pfx::ChooseColourFor(m_hwnd, m_task.marker().colour, m_custom))
             return;
-        m_task.marker().colour = cc.rgbResult;
         m_task.saveMarkerSettings();
         MarkerSettingChanged(m_task, 10);
         InvalidateRect(item(kMarkerColour), nullptr, TRUE);
@@ -572,15 +566,8 @@ private:
 
     void changeColour()
     {
-        CHOOSECOLOR cc {};
-        cc.lStructSize = sizeof cc;
-        cc.hwndOwner = m_hwnd;
-        cc.rgbResult = m_colour;
-        cc.lpCustColors = m_custom;
-        cc.Flags = CC_RGBINIT | CC_FULLOPEN;
-        if (!ChooseColor(&cc))
+        if (!pfx::ChooseColourFor(m_hwnd, m_colour, m_custom))
             return;
-        m_colour = cc.rgbResult;
         showColour();
     }
 

@@ -15,6 +15,7 @@
 #include "units.h"
 
 #include "corimg.h"
+#include "kspfx/colourchoice.h"
 #include "kspfx/dialogitems.h"
 #include "kspfx/host.h"
 #include "kspfx/kspfx.h"
@@ -360,8 +361,7 @@ public:
     // Enter in the name field ends the typing of a name, not the dialog.
     void onOK() override
     {
-        const HWND focus = GetFocus();
-        if (focus && (focus == item(kSCalNames) || IsChild(item(kSCalNames), focus)))
+        if (ComboHasFocus(item(kSCalNames)))
             commitRename();
     }
     void onCancel() override { close(); }
@@ -972,15 +972,10 @@ private:
     void chooseColour()
     {
         COLORREF custom[16] = {};
-        CHOOSECOLOR choice {};
-        choice.lStructSize = sizeof choice;
-        choice.hwndOwner = m_hwnd;
-        choice.rgbResult = m_task.marker().colour;
-        choice.lpCustColors = custom;
-        choice.Flags = CC_RGBINIT | CC_FULLOPEN;
-        if (!ChooseColor(&choice))
+        COLORREF chosen = m_task.marker().colour;
+        if (!pfx::ChooseColourFor(m_hwnd, chosen, custom))
             return;
-        const COLORREF c = choice.rgbResult & 0xFFFFFF;
+        const COLORREF c = chosen & 0xFFFFFF;
         m_task.marker().colour = c;
         m_task.settings().SetInt("SCalOnImageColor", static_cast<int>(c));
         MarkerSettingChanged(m_task, 10);

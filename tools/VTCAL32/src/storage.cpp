@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vtcal {
@@ -154,6 +155,27 @@ bool isMarkerLabel(CkGraphObj* obj)
         && obj->IsCategory(CAT_ORDINARY);
 }
 
+// The marker record's font fields beside the logical font's they stand for:
+// `copy(recordField, fontField)` for each, one list for both the writing
+// and the reading of the record (the face name goes apart).
+template<typename RecordFont, typename LogFont, typename Copy>
+void eachFontField(RecordFont& record, LogFont& font, Copy copy)
+{
+    copy(record.height, font.lfHeight);
+    copy(record.width, font.lfWidth);
+    copy(record.escapement, font.lfEscapement);
+    copy(record.orientation, font.lfOrientation);
+    copy(record.weight, font.lfWeight);
+    copy(record.italic, font.lfItalic);
+    copy(record.underline, font.lfUnderline);
+    copy(record.strikeOut, font.lfStrikeOut);
+    copy(record.charSet, font.lfCharSet);
+    copy(record.outPrecision, font.lfOutPrecision);
+    copy(record.clipPrecision, font.lfClipPrecision);
+    copy(record.quality, font.lfQuality);
+    copy(record.pitchAndFamily, font.lfPitchAndFamily);
+}
+
 // Tag 40106 written: the bars (the first two) and the text of the image's
 // marker; nothing when it has no marker, no bar or no text.
 int writeTag(const DOCFILEIO& io)
@@ -182,19 +204,7 @@ int writeTag(const DOCFILEIO& io)
     r.colour = label->GetTextColor();
     LOGFONT font {};
     label->GetLogfont(font);
-    r.font.height = font.lfHeight;
-    r.font.width = font.lfWidth;
-    r.font.escapement = font.lfEscapement;
-    r.font.orientation = font.lfOrientation;
-    r.font.weight = font.lfWeight;
-    r.font.italic = font.lfItalic;
-    r.font.underline = font.lfUnderline;
-    r.font.strikeOut = font.lfStrikeOut;
-    r.font.charSet = font.lfCharSet;
-    r.font.outPrecision = font.lfOutPrecision;
-    r.font.clipPrecision = font.lfClipPrecision;
-    r.font.quality = font.lfQuality;
-    r.font.pitchAndFamily = font.lfPitchAndFamily;
+    eachFontField(r.font, std::as_const(font), [](auto& field, const auto& value) { field = value; });
     r.font.face = std::string(font.lfFaceName, strnlen(font.lfFaceName, sizeof font.lfFaceName)).substr(0, 31);
     const auto bytes = EncodeMarkerRecord(r);
     StdFileWriteTag(0, io.handle, kMarkerTag, bytes.data(), static_cast<LONG>(bytes.size()));
@@ -229,19 +239,7 @@ int readTag(SpatialCalTask& task, HWND window, const DOCFILEIO& io)
     for (int l = 0; l < r.lines; ++l)
         MarkerAddLine(task, *overlay, POINT {r.line[l][0], r.line[l][1]}, POINT {r.line[l][2], r.line[l][3]});
     LOGFONT font {};
-    font.lfHeight = r.font.height;
-    font.lfWidth = r.font.width;
-    font.lfEscapement = r.font.escapement;
-    font.lfOrientation = r.font.orientation;
-    font.lfWeight = r.font.weight;
-    font.lfItalic = r.font.italic;
-    font.lfUnderline = r.font.underline;
-    font.lfStrikeOut = r.font.strikeOut;
-    font.lfCharSet = r.font.charSet;
-    font.lfOutPrecision = r.font.outPrecision;
-    font.lfClipPrecision = r.font.clipPrecision;
-    font.lfQuality = r.font.quality;
-    font.lfPitchAndFamily = r.font.pitchAndFamily;
+    eachFontField(std::as_const(r.font), font, [](const auto& value, auto& field) { field = value; });
     std::strncpy(font.lfFaceName, r.font.face.c_str(), sizeof font.lfFaceName - 1);
     MarkerAddLabel(task, *overlay, POINT {r.labelX, r.labelY}, r.text, &font);
     return 0;

@@ -64,6 +64,19 @@ protected:
     CalibrationWizard* m_frame = nullptr;
 };
 
+// A page made as it is shown again: its onShow sets it up when it is made.
+class ShownWhenMadePage : public WizardPage {
+public:
+    using WizardPage::WizardPage;
+
+    bool onInitDialog() override
+    {
+        WizardPage::onInitDialog();
+        onShow();
+        return false;
+    }
+};
+
 // One page of the table.
 struct WizardPageRecord {
     int32_t size = kWizardPageRecordSize;

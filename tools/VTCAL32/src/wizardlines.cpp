@@ -9,6 +9,7 @@
 #include "marker.h"
 #include "task.h"
 
+#include "kspfx/colourchoice.h"
 #include "kspfx/host.h"
 #include "vtmcall32_commands.h"
 #include "vtproto/appmsg.h"
@@ -27,10 +28,6 @@
 namespace vtcal {
 namespace {
 
-constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
-constexpr DWORD kText = kChild | SS_LEFT;
-constexpr DWORD kButton = kChild | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr int kNameLength = 128;
 constexpr const char* kLastUnit = "SCalLastUnit";
 constexpr const char* kDefaultUnit = "microns";
 // The reference route's unit, whatever the last unit was.
@@ -334,20 +331,15 @@ private:
     {
         static_assert(sizeof(COLORREF) == 4);
         COLORREF custom[16] = {};
-        CHOOSECOLORA cc {};
-        cc.lStructSize = sizeof cc;
-        cc.hwndOwner = m_frame->hwnd();
-        cc.rgbResult = m_task.marker().colour;
-        cc.lpCustColors = custom;
-        cc.Flags = CC_FULLOPEN | CC_RGBINIT;
-        if (!ChooseColorA(&cc))
+        COLORREF chosen = m_task.marker().colour;
+        if (!pfx::ChooseColourFor(m_frame->hwnd(), chosen, custom))
             return;
         // The task's on-image colour, as its set-long code 10 sets it (not
         // recorded here).
-        m_task.marker().colour = cc.rgbResult;
-        m_task.settings().SetInt("SCalOnImageColor", static_cast<int>(cc.rgbResult));
+        m_task.marker().colour = chosen;
+        m_task.settings().SetInt("SCalOnImageColor", static_cast<int>(chosen));
         MarkerSettingChanged(m_task, 10);
-        replaceBrush(cc.rgbResult);
+        replaceBrush(chosen);
         InvalidateRect(item(kLineColour), nullptr, TRUE);
     }
 
@@ -470,20 +462,13 @@ const VtDlgItem kDoneItems[] = {
 const VtDlgTemplate kReferenceDoneTemplate = PageTemplate(kReferenceDonePageId, kDoneItems);
 const VtDlgTemplate kImageDoneTemplate = PageTemplate(kImageDonePageId, kDoneItems);
 
-class DonePage : public WizardPage {
+class DonePage : public ShownWhenMadePage {
 public:
     DonePage(SpatialCalTask& task, int id)
-        : WizardPage(id == kReferenceDonePageId ? &kReferenceDoneTemplate : &kImageDoneTemplate)
+        : ShownWhenMadePage(id == kReferenceDonePageId ? &kReferenceDoneTemplate : &kImageDoneTemplate)
         , m_task(task)
         , m_reference(id == kReferenceDonePageId)
     {
-    }
-
-    bool onInitDialog() override
-    {
-        WizardPage::onInitDialog();
-        onShow();
-        return false;
     }
 
     void onShow() override

@@ -23,10 +23,6 @@
 namespace vtcal {
 namespace {
 
-constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
-constexpr DWORD kText = kChild | SS_LEFT;
-constexpr DWORD kButton = kChild | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr int kNameLength = 128;
 constexpr const char* kSkipWelcome = "SCalWizSkipWelcome";
 
 // ---- Start (25) ----
@@ -151,18 +147,11 @@ bool openImageFile(HWND owner)
     return VtWsLoad(file.c_str(), "") >= 0;
 }
 
-class CaptureTestPage : public WizardPage {
+class CaptureTestPage : public ShownWhenMadePage {
 public:
     CaptureTestPage()
-        : WizardPage(&kCaptureTemplate)
+        : ShownWhenMadePage(&kCaptureTemplate)
     {
-    }
-
-    bool onInitDialog() override
-    {
-        WizardPage::onInitDialog();
-        onShow();
-        return false;
     }
 
     void onShow() override
@@ -283,19 +272,12 @@ const VtDlgItem kMagnifierItems[] = {
 };
 const VtDlgTemplate kMagnifierTemplate = PageTemplate(kMagnifierPageId, kMagnifierItems);
 
-class MagnifierPage : public WizardPage {
+class MagnifierPage : public ShownWhenMadePage {
 public:
     explicit MagnifierPage(SpatialCalTask& task)
-        : WizardPage(&kMagnifierTemplate)
+        : ShownWhenMadePage(&kMagnifierTemplate)
         , m_task(task)
     {
-    }
-
-    bool onInitDialog() override
-    {
-        WizardPage::onInitDialog();
-        onShow();
-        return false;
     }
 
     void onShow() override
@@ -470,19 +452,12 @@ const VtDlgItem kMicrometerItems[] = {
 };
 const VtDlgTemplate kMicrometerTemplate = PageTemplate(kMicrometerPageId, kMicrometerItems);
 
-class MicrometerPage : public WizardPage {
+class MicrometerPage : public ShownWhenMadePage {
 public:
     explicit MicrometerPage(SpatialCalTask& task)
-        : WizardPage(&kMicrometerTemplate)
+        : ShownWhenMadePage(&kMicrometerTemplate)
         , m_task(task)
     {
-    }
-
-    bool onInitDialog() override
-    {
-        WizardPage::onInitDialog();
-        onShow();
-        return false;
     }
 
     void onShow() override

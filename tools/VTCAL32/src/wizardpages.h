@@ -72,6 +72,13 @@ inline constexpr LONG kAcqShowLive = 5;
 inline constexpr LONG kAcqShowLiveState = 6;
 inline constexpr LONG kAcqShowInitialised = 11;
 
+// The styles of the wizard's controls, and the longest calibration name
+// its fields take.
+inline constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+inline constexpr DWORD kText = kChild | SS_LEFT;
+inline constexpr DWORD kButton = kChild | WS_TABSTOP | BS_PUSHBUTTON;
+inline constexpr int kNameLength = 128;
+
 // The template of a page: a child dialog of the frame's page area.
 template<size_t N> constexpr VtDlgTemplate PageTemplate(int id, const VtDlgItem (&items)[N])
 {

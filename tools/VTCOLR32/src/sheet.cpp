@@ -8,6 +8,7 @@
 #include "appfw/dialog.h"
 #include "kspfx/host.h"
 #include "kspfx/kspfx.h"
+#include "kspfx/toolevent.h"
 #include "vtproto/appmsg.h"
 #include "vtproto/apprequest.h"
 #include "vtutil/placement.h"
@@ -806,14 +807,8 @@ int SheetEvent(UINT event, WPARAM /*wParam*/, LPARAM lParam)
             pfx::Request(t.app, REQ_UNREGISTER_CLIENT, t.clientSlot);
         t.clientSlot = -1;
         return 0;
-    case TE_CLOSE_TOOLS:
-        CloseSheet();
-        return 0;
-    case TE_HELP_CONTEXT:
-        pfx::AnswerHelpContext(lParam, kHelpTopic);
-        return 0;
     default:
-        return 0;
+        return pfx::AnswerCommonEvent(event, lParam, kHelpTopic, CloseSheet);
     }
 }
 

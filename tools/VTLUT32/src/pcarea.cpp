@@ -129,16 +129,24 @@ DivisionLimits limitsOf(const PseudoColorState& state)
     return d;
 }
 
+// The state's area statistics beside the division areas' fields they stand
+// for: `copy(stateField, areasField)` for each, one list for both taking
+// them out of the state and keeping them in it.
+template<typename State, typename Areas, typename Copy> void eachAreaField(State& state, Areas& a, Copy copy)
+{
+    copy(state.areas, a.area);
+    copy(state.percentages, a.percent);
+    copy(state.minimum, a.minimum);
+    copy(state.maximum, a.maximum);
+    copy(state.mean, a.mean);
+    copy(state.deviation, a.stdDev);
+    copy(state.total, a.total);
+}
+
 DivisionAreas areasOf(const PseudoColorState& state)
 {
     DivisionAreas a;
-    std::copy(state.areas.begin(), state.areas.end(), a.area.begin());
-    std::copy(state.percentages.begin(), state.percentages.end(), a.percent.begin());
-    a.minimum = state.minimum;
-    a.maximum = state.maximum;
-    a.mean = state.mean;
-    a.stdDev = state.deviation;
-    a.total = state.total;
+    eachAreaField(state, a, [](const auto& value, auto& field) { field = value; });
     return a;
 }
 
@@ -211,13 +219,7 @@ bool ComputeDivisionAreas(HWND mainWindow, PseudoColorState& state, int division
     DivisionLimits limits = limitsOf(state);
     limits.count = std::clamp(divisions, 0, kMaxDivisions);
     const DivisionAreas a = SumDivisionAreas(counts.data(), bins, limits, scale);
-    std::copy(a.area.begin(), a.area.end(), state.areas.begin());
-    std::copy(a.percent.begin(), a.percent.end(), state.percentages.begin());
-    state.minimum = a.minimum;
-    state.maximum = a.maximum;
-    state.mean = a.mean;
-    state.deviation = a.stdDev;
-    state.total = a.total;
+    eachAreaField(state, a, [](auto& field, const auto& value) { field = value; });
     return true;
 }
 

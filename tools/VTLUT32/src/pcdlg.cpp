@@ -14,6 +14,7 @@
 #include "pctable.h"
 #include "tool.h"
 
+#include "kspfx/colourchoice.h"
 #include "kspfx/dialogitems.h"
 #include "kspfx/export.h"
 #include "kspfx/host.h"
@@ -1144,15 +1145,10 @@ void chooseColour(HWND dialog, bool start)
     PseudoColorState& s = state();
     static COLORREF custom[16];
     std::fill(std::begin(custom), std::end(custom), RGB(255, 255, 255));
-    CHOOSECOLOR cc {};
-    cc.lStructSize = sizeof cc;
-    cc.hwndOwner = dialog;
-    cc.rgbResult = start ? s.startColour : s.endColour;
-    cc.lpCustColors = custom;
-    cc.Flags = CC_FULLOPEN | CC_RGBINIT;
-    if (!ChooseColor(&cc) || !IsWindow(dialog))
+    COLORREF chosen = start ? s.startColour : s.endColour;
+    if (!pfx::ChooseColourFor(dialog, chosen, custom) || !IsWindow(dialog))
         return;
-    (start ? s.startColour : s.endColour) = cc.rgbResult & 0xFFFFFF;
+    (start ? s.startColour : s.endColour) = chosen & 0xFFFFFF;
     respread(dialog);
 }
 

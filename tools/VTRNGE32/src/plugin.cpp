@@ -4,6 +4,7 @@
 #include "rngedlg.h"
 #include "tool.h"
 
+#include "kspfx/toolevent.h"
 #include "opxaoi.h"
 #include "vtproto/appmsg.h"
 #include "vtrnge32_macro.h"
@@ -298,16 +299,12 @@ LRESULT RangeTask::OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam)
             DialogClose();
         return 0;
     }
-    case TE_CLOSE_TOOLS:
     case TE_APP_EXIT:
         // The dialog goes while the program's windows are still there.
         DialogClose();
         return 0;
-    case TE_HELP_CONTEXT:
-        pfx::AnswerHelpContext(lParam, kHelpTopic);
-        return 0;
     default:
-        return 0;
+        return pfx::AnswerCommonEvent(message, lParam, kHelpTopic, DialogClose);
     }
 }
 

@@ -24,12 +24,6 @@ namespace seg {
 
 namespace {
 
-// WM_COMMAND ids the pages of the sheet answer.
-constexpr int kPageNewClass = 1016;
-constexpr int kPageDeleteClass = 1017;
-constexpr int kPageResetClass = 1022;
-constexpr int kPageResetAll = 1024;
-constexpr int kPageRefresh = 1045;
 constexpr UINT kPropSheetSetCurSel = 0x400 + 101; // PSM_SETCURSEL
 
 // The arguments of one command.
@@ -110,7 +104,7 @@ LONG loadRanges(const MacroCall& call, int merge)
             std::string("the range file ") + file + " cannot be loaded: " + why);
     }
     if (SheetOpen()) {
-        sendPage(kPageRefresh);
+        sendPage(kIdRefresh);
         if (prop.tabPage == SEG_PAGE_CUBE)
             UpdateCubePreview(prop);
         else
@@ -181,7 +175,7 @@ LONG serveVtSegCreateMask(const MacroCall& call)
     if (made == kNoMemory)
         return Refuse(name(call), kNoMemory, "memory or an area of the image could not be had; the image is as it was");
     if (type == SEG_MASK_NEW)
-        sendPage(kPageResetClass);
+        sendPage(kIdResetClass);
     const HWND window = ActiveWindow();
     if (!window)
         return Refuse(name(call), kNoImage, "no image window is active after the mask");
@@ -440,7 +434,7 @@ LONG serveVtSegNew(const MacroCall& call)
     tool().takeMacroName = true;
     if (HWND page = CurrentPage()) {
         const int before = prop.classCount;
-        SendMessage(page, WM_COMMAND, kPageNewClass, reinterpret_cast<LPARAM>(given));
+        SendMessage(page, WM_COMMAND, kIdNewClass, reinterpret_cast<LPARAM>(given));
         return prop.classCount > before ? 0 : Refuse(name(call), kNotServed, "no class could be added");
     }
     std::string why;
@@ -472,7 +466,7 @@ LONG serveVtSegDelete(const MacroCall& call)
     }
     if (HWND page = CurrentPage()) {
         const int before = prop.classCount;
-        SendMessage(page, WM_COMMAND, kPageDeleteClass, LPARAM(0x10000 + index));
+        SendMessage(page, WM_COMMAND, kIdDeleteClass, LPARAM(0x10000 + index));
         return prop.classCount < before ? 0 : Refuse(name(call), kNotServed, "the class could not be deleted");
     }
     if (!DeleteClass(prop, index))
@@ -511,7 +505,7 @@ LONG serveVtSegSetRange(const MacroCall& call)
         return Refuse(name(call), kBadArgument, "the image has no channel " + std::to_string(channel));
     if (channel == -1) {
         if (CurrentPage()) {
-            sendPage(kPageResetAll);
+            sendPage(kIdResetAll);
             return 0;
         }
         for (int k = prop.classCount - 1; k >= 1; --k)

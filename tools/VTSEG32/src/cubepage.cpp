@@ -162,16 +162,7 @@ bool toImage(HWND window, POINT at, POINT& image)
 // its client area and, on the screen, not over the sheet.
 bool pickPoint(HWND window, POINT at)
 {
-    if (!window)
-        return false;
-    RECT client {};
-    GetClientRect(window, &client);
-    if (!PtInRect(&client, at))
-        return false;
-    POINT screen = at;
-    ClientToScreen(window, &screen);
-    RECT sheet {};
-    return !(SheetOpen() && GetWindowRect(tool().sheet, &sheet) && PtInRect(&sheet, screen));
+    return PickPointCounts(window, at, SheetOpen() ? tool().sheet : nullptr);
 }
 
 // ---- The page ----

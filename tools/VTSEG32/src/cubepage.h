@@ -24,15 +24,6 @@ inline constexpr int kIdGrowShrink = 112;
 inline constexpr int kIdDegree = 122;
 inline constexpr int kIdThreshold = 126;
 
-// Messages the client procedure sends the current page for the image
-// window's mouse: button released with the add tool (1224) or the
-// subtract tool (1225), pointer moved over the client area (1226) and
-// outside it (1227).  wParam and lParam are the image window's.
-inline constexpr UINT kMsgPickAdd = 1224;
-inline constexpr UINT kMsgPickSubtract = 1225;
-inline constexpr UINT kMsgPickMove = 1226;
-inline constexpr UINT kMsgPickLeave = 1227;
-
 // The page's state (in the tool object).
 struct CubePageState {
     bool editingName = false;

@@ -50,12 +50,6 @@ constexpr int kEditSpinReleased = 3;
 constexpr int kEditEnd = 6;
 constexpr const char* kEditClass = "KSEDITWCLASS32";
 
-// Messages the client procedure forwards from the active image window.
-constexpr UINT kImageButtonUp = 1224;
-constexpr UINT kImagePointerMoved = 1226;
-constexpr UINT kImagePointerOutside = 1227;
-constexpr UINT kImageButtonDown = 1228;
-
 constexpr int kZoomLimit = 16;
 constexpr int kScaleTop = 10; // SB_BOTTOM goes here, not to the range's end 50
 
@@ -322,18 +316,7 @@ void RemovePickSquare()
 // lies inside its client area and outside the sheet's window.
 bool OnImageOutsideSheet(HWND page, POINT windowPoint)
 {
-    const HWND window = ActiveWindow();
-    if (!window)
-        return false;
-    RECT client {};
-    GetClientRect(window, &client);
-    if (!PtInRect(&client, windowPoint))
-        return false;
-    POINT screen = windowPoint;
-    ClientToScreen(window, &screen);
-    const HWND sheet = page ? GetParent(page) : nullptr;
-    RECT sheetRect {};
-    return !(sheet && GetWindowRect(sheet, &sheetRect) && PtInRect(&sheetRect, screen));
+    return PickPointCounts(ActiveWindow(), windowPoint, page ? GetParent(page) : nullptr);
 }
 
 POINT WindowToImage(POINT windowPoint)
@@ -864,7 +847,7 @@ public:
         CSegProp* prop = PageProp();
         if (!prop) {
             if (msg == WM_COMMAND || msg == WM_MOUSEMOVE || msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP
-                || (msg >= kImageButtonUp && msg <= kImageButtonDown))
+                || (msg >= kMsgPickAdd && msg <= kMsgPickPress))
                 return 0;
             return appfw::PropertyPage::windowProc(msg, wParam, lParam);
         }
@@ -912,17 +895,17 @@ public:
         case WM_PALETTECHANGED:
             RedrawHistogram(m_hwnd);
             break;
-        case kImageButtonUp:
+        case kMsgPickAdd:
             pickFromImage(*prop, PointOf(lParam));
             return 0;
-        case kImagePointerMoved:
+        case kMsgPickMove:
             showPickSquare(*prop, PointOf(lParam));
             return 0;
-        case kImagePointerOutside:
+        case kMsgPickLeave:
             RemovePickSquare();
             DrawPickBox(m_hwnd, -1, POINT {}, 0, true);
             return 0;
-        case kImageButtonDown:
+        case kMsgPickPress:
             imageButtonDown(*prop);
             return 0;
         default:

@@ -1,5 +1,6 @@
 #include "segctl.h"
 
+#include "kspfx/colourchoice.h"
 #include "kspfx/export.h"
 #include "seg.h"
 #include "segpreview.h"
@@ -489,17 +490,12 @@ int ChooseClassColor(HWND page, CSegProp& prop, int id)
         GetRegistryBinary(kSubKey, kValue, custom.data(), sizeof custom, white.data(), sizeof white, key);
         CloseRootKey(key);
     }
-    CHOOSECOLOR chooser {};
-    chooser.lStructSize = sizeof chooser;
-    chooser.hwndOwner = page;
-    chooser.rgbResult = classColour(cls);
-    chooser.lpCustColors = custom.data();
-    chooser.Flags = CC_RGBINIT;
-    if (!ChooseColor(&chooser))
+    COLORREF chosen = classColour(cls);
+    if (!pfx::ChooseColourFor(page, chosen, custom.data(), false))
         return 0;
-    cls.red = GetRValue(chooser.rgbResult);
-    cls.green = GetGValue(chooser.rgbResult);
-    cls.blue = GetBValue(chooser.rgbResult);
+    cls.red = GetRValue(chosen);
+    cls.green = GetGValue(chosen);
+    cls.blue = GetBValue(chosen);
     const char* command = CommandName(22580);
     const std::pair<const char*, int> attributes[]
         = {{"SEGCLR_RED", cls.red}, {"SEGCLR_GREEN", cls.green}, {"SEGCLR_BLUE", cls.blue}};
@@ -739,6 +735,20 @@ void DrawPickSquare(HWND window, const RECT& square)
         SelectObject(dc, pen);
         ReleaseDC(window, dc);
     }
+}
+
+bool PickPointCounts(HWND window, POINT at, HWND sheet)
+{
+    if (!window)
+        return false;
+    RECT client {};
+    GetClientRect(window, &client);
+    if (!PtInRect(&client, at))
+        return false;
+    POINT screen = at;
+    ClientToScreen(window, &screen);
+    RECT sheetRect {};
+    return !(sheet && GetWindowRect(sheet, &sheetRect) && PtInRect(&sheetRect, screen));
 }
 
 const char* LoadSegText(UINT id)

@@ -38,6 +38,17 @@ inline constexpr int kIdRefresh = 1045;
 inline constexpr int kIdColourImage = 1084;
 inline constexpr int kIdPreviewText = 1079;
 
+// Messages the client procedure sends the current page for the image
+// window's mouse: button released with the add tool (1224) or the
+// subtract tool (1225), pointer moved over the client area (1226) and
+// outside it (1227), button pressed with the add tool (1228).  wParam and
+// lParam are the image window's.
+inline constexpr UINT kMsgPickAdd = 1224;
+inline constexpr UINT kMsgPickSubtract = 1225;
+inline constexpr UINT kMsgPickMove = 1226;
+inline constexpr UINT kMsgPickLeave = 1227;
+inline constexpr UINT kMsgPickPress = 1228;
+
 // The drawing tools of an open sheet (one set; made by
 // CreateSegDrawingTools, freed by DeleteSegDrawingTools).
 struct SegDrawingTools {
@@ -121,6 +132,10 @@ int PickSquareReach(int zoom, int size);
 // The pick square's white outline drawn on an image window (Rectangle:
 // the right and bottom edges of `square` outside it).
 void DrawPickSquare(HWND window, const RECT& square);
+// Whether client point `at` of the image window `window` counts for a pick:
+// inside its client area and, on the screen, not over the window `sheet`
+// (null: none).  False without a window.
+bool PickPointCounts(HWND window, POINT at, HWND sheet);
 // The dialog background brush of a page (GetBkgndBrush), the system's
 // face brush when the window gives none.
 HBRUSH PageBackgroundBrush(HWND page);

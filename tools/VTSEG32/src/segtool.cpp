@@ -10,6 +10,7 @@
 #include "segtags.h"
 
 #include "kspfx/export.h"
+#include "kspfx/toolevent.h"
 #include "opxaoi.h"
 #include "vtproto/appmsg.h"
 
@@ -443,13 +444,13 @@ int SegTool::event(HWND window, int slot, int /*flag*/, UINT event, WPARAM wPara
         const CSegProp* prop = mouseRecord();
         if (!prop)
             return 0;
-        UINT message = event == WM_NCMOUSEMOVE ? 1227 : event == WM_MOUSEMOVE ? 1226 : 0;
+        UINT message = event == WM_NCMOUSEMOVE ? kMsgPickLeave : event == WM_MOUSEMOVE ? kMsgPickMove : 0;
         if (event == WM_LBUTTONDOWN) {
             if (prop->activeTool != kPickTool)
                 return 0;
-            message = 1228;
+            message = kMsgPickPress;
         } else if (event == WM_LBUTTONUP) {
-            message = prop->activeTool == kPickTool ? 1224 : 1225;
+            message = prop->activeTool == kPickTool ? kMsgPickAdd : kMsgPickSubtract;
         }
         SendMessage(CurrentPage(), message, wParam, lParam);
         return 1;
@@ -492,14 +493,8 @@ int SegTool::event(HWND window, int slot, int /*flag*/, UINT event, WPARAM wPara
             clientMain = nullptr;
         }
         return 0;
-    case TE_CLOSE_TOOLS:
-        DestroySegSheet();
-        return 0;
-    case TE_HELP_CONTEXT:
-        pfx::AnswerHelpContext(lParam, kHelpTopic);
-        return 0;
     default:
-        return 0;
+        return pfx::AnswerCommonEvent(event, lParam, kHelpTopic, DestroySegSheet);
     }
 }
 
