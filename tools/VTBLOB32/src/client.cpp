@@ -7,6 +7,7 @@
 #include "blob.h"
 
 #include "kspfx/host.h"
+#include "kspfx/toolevent.h"
 
 #include "vtproto/apprequest.h"
 
@@ -375,14 +376,8 @@ int clientEvent(HWND window, int flag, UINT event, WPARAM wParam, LPARAM lParam)
         if (wParam != 1)
             toSplitDialog(kSplitImageChanged, 0, false);
         return 0;
-    case TE_CLOSE_TOOLS:
-        closeMainWindow();
-        return 0;
-    case TE_HELP_CONTEXT:
-        pfx::AnswerHelpContext(lParam, kHelpTopic);
-        return 0;
     default:
-        return 0;
+        return pfx::AnswerCommonEvent(event, lParam, kHelpTopic, closeMainWindow);
     }
 }
 
