@@ -7,6 +7,7 @@
 // the operation moves: a mapping too small for them fails to map, and the
 // request answers -8 without touching memory past its end.
 #include "model/exchange.h"
+#include "model/owners.h"
 #include "model/state.h"
 
 #include "vtproto/appmsg.h"
@@ -31,26 +32,6 @@ std::map<uint32_t, ImageExchange>& exchanges()
 {
     return Model().exchanges;
 }
-
-// A mapping handle closed when it goes out of scope.
-class Mapping {
-public:
-    explicit Mapping(HANDLE h)
-        : m_handle(h)
-    {
-    }
-    ~Mapping()
-    {
-        if (m_handle)
-            CloseHandle(m_handle);
-    }
-    Mapping(const Mapping&) = delete;
-    Mapping& operator=(const Mapping&) = delete;
-    HANDLE get() const { return m_handle; }
-
-private:
-    HANDLE m_handle;
-};
 
 LONG imageBits(CORIMG image)
 {
@@ -156,8 +137,8 @@ int moveArea(ImageExchangeRecord* record, bool toMemory)
     const std::string name = recordName(*record);
     if (name.empty())
         return EXCHANGE_ERR_MEMORY;
-    Mapping mapping(OpenFileMapping(toMemory ? FILE_MAP_ALL_ACCESS : FILE_MAP_READ, FALSE, name.c_str()));
-    if (!mapping.get())
+    const MappingOwner mapping(OpenFileMapping(toMemory ? FILE_MAP_ALL_ACCESS : FILE_MAP_READ, FALSE, name.c_str()));
+    if (!mapping)
         return EXCHANGE_ERR_MEMORY;
     const RECT wanted {record->left, record->top, record->right, record->bottom};
     opxaoi::AreaOwner area(CorImgOpenArea(record->image, toMemory ? COR_ACCESS_READ : COR_ACCESS_READWRITE, &wanted));
