@@ -230,20 +230,17 @@ void convertRow(unsigned char* out, const unsigned char* in, int width, int read
             out[3 * x + 2] = static_cast<unsigned char>((v << 3) & 0xFF);
         }
         break;
-    case 32:
-        for (int x = 0; x < width; ++x) {
-            out[3 * x] = in[4 * x + 2];
-            out[3 * x + 1] = in[4 * x + 1];
-            out[3 * x + 2] = in[4 * x];
-        }
-        break;
     case 24:
+    case 32: {
+        // Blue, green, red (and a fourth byte) to red, green, blue.
+        const int step = readBits / 8;
         for (int x = 0; x < width; ++x) {
-            out[3 * x] = in[3 * x + 2];
-            out[3 * x + 1] = in[3 * x + 1];
-            out[3 * x + 2] = in[3 * x];
+            out[3 * x] = in[step * x + 2];
+            out[3 * x + 1] = in[step * x + 1];
+            out[3 * x + 2] = in[step * x];
         }
         break;
+    }
     default: // 1 and 8 bits: the bytes of the row as they are
         std::memcpy(out, in, static_cast<size_t>(readBits == 1 ? (width + 7) / 8 : width));
         break;
