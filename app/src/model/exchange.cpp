@@ -209,29 +209,25 @@ int openExchange(ImageExchangeRecord* record, bool clipToAoi)
     char name[EXCHANGE_NAME_BYTES];
     std::snprintf(name, sizeof name, EXCHANGE_NAME_FORMAT, static_cast<long>(areaId));
     const DWORD size = EXCHANGE_HEADER_BYTES + rowBytes;
-    HANDLE mapping = CorAllocSharedMemory(name, SHM_ZEROINIT, size);
+    MappingOwner mapping(CorAllocSharedMemory(name, SHM_ZEROINIT, size));
     if (!mapping)
         return EXCHANGE_ERR_MEMORY;
     // A block of this name left by an earlier holder keeps its old size;
     // one too small for the row is no use.
     record->area = static_cast<int32_t>(areaId);
-    record->memory = static_cast<int32_t>(vtHandleId(mapping));
+    record->memory = static_cast<int32_t>(vtHandleId(mapping.get()));
     record->type = type;
     record->bitsPerPixel = static_cast<uint16_t>(bits);
     storeRect(record, r);
-    if (vtsysMappingSize(mapping) < size
-        || vtsysWriteMapping(mapping, 0, record, EXCHANGE_HEADER_BYTES) != EXCHANGE_HEADER_BYTES) {
-        CloseHandle(mapping);
+    if (vtsysMappingSize(mapping.get()) < size
+        || vtsysWriteMapping(mapping.get(), 0, record, EXCHANGE_HEADER_BYTES) != EXCHANGE_HEADER_BYTES)
         return EXCHANGE_ERR_MEMORY;
-    }
     const LONG memoryId = record->memory;
     const LONG areaLongId = record->area;
     if (CorImgSetLocalData(record->image, &memoryId, 4, EXCHANGE_TAG_MEMORY, -1) != 0
-        || CorImgSetLocalData(record->image, &areaLongId, 4, EXCHANGE_TAG_AREA, -1) != 0) {
-        CloseHandle(mapping);
+        || CorImgSetLocalData(record->image, &areaLongId, 4, EXCHANGE_TAG_AREA, -1) != 0)
         return EXCHANGE_ERR_MEMORY;
-    }
-    exchanges()[areaId] = ImageExchange {mapping, size, record->image};
+    exchanges()[areaId] = ImageExchange {mapping.release(), size, record->image};
     static_cast<void>(area.release()); // the exchange closes it
     return 0;
 }
