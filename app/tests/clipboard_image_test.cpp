@@ -308,12 +308,13 @@ TEST_F(ClipboardExchange, newImageFromVriIsAnIndependentCopyWithoutFileName)
 }
 
 // Bitmaps of the screen: 15-bit rows give channel values that are
-// multiples of 8, 32-bit rows the same colours as 24-bit colour.
+// multiples of 8, 32-bit rows the same colours as 24-bit colour (24-bit
+// bitmaps are among the cases).
 TEST_F(ClipboardExchange, screenBitmapsOf15And32BitsBecomeColourImages)
 {
     struct Case {
         int bits;
-    } cases[] = {{16}, {32}};
+    } cases[] = {{16}, {24}, {32}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bits);
         constexpr int w = 7, h = 5;
@@ -334,6 +335,10 @@ TEST_F(ClipboardExchange, screenBitmapsOf15And32BitsBecomeColourImages)
                     const unsigned v = (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3);
                     line[2 * x] = static_cast<uint8_t>(v);
                     line[2 * x + 1] = static_cast<uint8_t>(v >> 8);
+                } else if (c.bits == 24) {
+                    line[3 * x] = b;
+                    line[3 * x + 1] = g;
+                    line[3 * x + 2] = r;
                 } else {
                     line[4 * x] = b;
                     line[4 * x + 1] = g;

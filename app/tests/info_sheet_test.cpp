@@ -14,6 +14,7 @@
 #include <vtsys/harness.h>
 #include <vtsys/winctrl.h>
 #include <vtutil/datafile.h>
+#include <vtutil/placement.h>
 
 #include <gtest/gtest.h>
 
@@ -450,6 +451,36 @@ TEST_F(InfoSheetTest, ClosesWithTheLastImageWindow)
     VtDocClose(first);
     harness::pumpPending();
     EXPECT_EQ(InfoSheetWindow(), nullptr);
+}
+
+// A page left keeps where the sheet stands; the sheet opens again on the
+// page shown last.
+TEST_F(InfoSheetTest, APageLeftKeepsTheSheetsPlaceAndTheSheetReopensOnIt)
+{
+    HWND view = open(16, 8, IMC_GRAY);
+    ASSERT_NE(showPage(INFO_PAGE_FILE), nullptr);
+    HWND sheet = InfoSheetWindow();
+    SetWindowPos(sheet, nullptr, 45, 35, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessage(sheet, appfw::PSM_SETCURSEL, INFO_PAGE_IMAGE, 0);
+    harness::pumpPending();
+    HWND probe = CreateWindowEx(0, "STATIC", "", WS_POPUP, 0, 0, 50, 20, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(probe, nullptr);
+    EXPECT_TRUE(RestoreWindowPlacement(probe, GetMainWindow(), "ImageInfo", "WinPos"));
+    RECT kept {};
+    GetWindowRect(probe, &kept);
+    DestroyWindow(probe);
+    EXPECT_EQ(kept.left, 45);
+    EXPECT_EQ(kept.top, 35);
+
+    SendMessage(sheet, WM_CLOSE, 0, 0);
+    harness::pumpPending();
+    ASSERT_EQ(InfoSheetWindow(), nullptr);
+    SetActiveWindow(view);
+    SendMessage(frame, WM_COMMAND, 3005, 0);
+    harness::pumpPending();
+    auto* reopened = dynamic_cast<appfw::PropertySheet*>(appfw::Window::fromHandle(InfoSheetWindow()));
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->activeIndex(), INFO_PAGE_IMAGE);
 }
 
 // The report to a file through the report page's output button, and to

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iterator>
 #include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
@@ -170,6 +171,35 @@ TEST_F(MacroMessages, AMessageBoxAnswersOneForYesAndZeroForNo)
     EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
     EXPECT_EQ(boxes[2].type, static_cast<UINT>(MB_OKCANCEL | MB_DEFBUTTON2));
     EXPECT_EQ(boxes[0].caption, GetAppName());
+}
+
+// Each style bit of a macro's message box alone, with the box style it
+// asks for (the numbers of the message box interface).
+TEST_F(MacroMessages, EachStyleBitGivesItsBoxStyleAndTheyCombine)
+{
+    struct Case {
+        WPARAM bit;
+        UINT style;
+    };
+    const Case cases[] = {
+        {0x10, 4},
+        {0x20, 1},
+        {0x40, 3},
+        {0x100, 0x10},
+        {0x200, 0x30},
+        {0x400, 0x20},
+        {0x800, 0x100},
+        {0x1000, 0x200},
+    };
+    vtsys::harness::setMessageBoxResponder([](const vtsys::harness::ShownMessageBox&) { return IDNO; });
+    for (const Case& c : cases)
+        send(MSG_MACRO_MESSAGE, c.bit | 1, reinterpret_cast<LPARAM>("Which box?"));
+    send(MSG_MACRO_MESSAGE, 0x40 | 0x200 | 0x1000 | 1, reinterpret_cast<LPARAM>("Which box?"));
+    const auto& boxes = vtsys::harness::shownMessageBoxes();
+    ASSERT_EQ(boxes.size(), std::size(cases) + 1);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(boxes[i].type, cases[i].style) << "bit " << cases[i].bit;
+    EXPECT_EQ(boxes.back().type, 3u | 0x30u | 0x200u);
 }
 
 TEST_F(MacroMessages, TheRunningFlagIsSetDuringCallsAndRestoredAfterNestedOnes)

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -397,6 +398,82 @@ TEST_F(PastePlacement, anyCommandButThePasteOptionsCancels)
     harness::pumpPending();
     expectNoPlacement();
     EXPECT_EQ(batch_run::occurrences(RecordedText(), "VtWsPaste(5, 5)"), 1u) << RecordedText();
+}
+
+// A 24-bit DIB of `width` x `height` (rows bottom-up, padded to four
+// bytes), or one whose header claims more rows than the block holds.
+HGLOBAL dibOf(int width, int height, bool damaged = false)
+{
+    const size_t stride = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
+    const size_t bytes = sizeof(BITMAPINFOHEADER) + stride * static_cast<size_t>(damaged ? 1 : height);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+    auto* p = static_cast<unsigned char*>(GlobalLock(block));
+    const BITMAPINFOHEADER header {sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    std::memcpy(p, &header, sizeof header);
+    GlobalUnlock(block);
+    return block;
+}
+
+// Without an image of this program on the clipboard the paste takes a DIB,
+// else a bitmap (which is then its preview); a DIB or bitmap that cannot
+// be read, or an empty clipboard, gives the message and no placement.
+TEST_F(PastePlacement, thePasteTakesADibOrABitmapFromTheClipboardAndRefusesWhatItCannotRead)
+{
+    const auto put = [&](UINT format, HANDLE data) {
+        ASSERT_TRUE(OpenClipboard(frame));
+        EmptyClipboard();
+        if (data)
+            SetClipboardData(format, data);
+        CloseClipboard();
+        harness::clearShownMessageBoxes();
+    };
+    ASSERT_NO_FATAL_FAILURE(put(CF_DIB, dibOf(7, 5)));
+    ASSERT_GE(PreparePasteDefault(record, false), 0);
+    EXPECT_TRUE(IsPlacementActive());
+    EXPECT_GE(Placement().source, 0);
+    EXPECT_TRUE(Placement().sourceTemporary);
+    EXPECT_EQ(Placement().sourceWidth, 7);
+    EXPECT_EQ(Placement().sourceHeight, 5);
+    EXPECT_NE(Placement().previewBitmap, nullptr);
+    EXPECT_TRUE(Placement().previewBitmapOwned);
+    CancelPaste();
+
+    BITMAPINFO info {};
+    info.bmiHeader = BITMAPINFOHEADER {sizeof(BITMAPINFOHEADER), 6, 4, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(bitmap, nullptr);
+    ASSERT_NO_FATAL_FAILURE(put(CF_BITMAP, bitmap));
+    ASSERT_GE(PreparePasteDefault(record, false), 0);
+    EXPECT_GE(Placement().source, 0);
+    EXPECT_TRUE(Placement().sourceTemporary);
+    EXPECT_EQ(Placement().sourceWidth, 6);
+    EXPECT_EQ(Placement().sourceHeight, 4);
+    EXPECT_EQ(Placement().previewBitmap, bitmap);
+    EXPECT_FALSE(Placement().previewBitmapOwned);
+    CancelPaste();
+
+    struct Refused {
+        const char* what;
+        UINT format;
+        HANDLE data;
+    };
+    const Refused refused[] = {
+        {"a DIB claiming rows it lacks", CF_DIB, dibOf(7, 5, true)},
+        {"an empty clipboard", CF_DIB, nullptr},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.what);
+        ASSERT_NO_FATAL_FAILURE(put(r.format, r.data));
+        EXPECT_EQ(PreparePasteDefault(record, false), -1);
+        expectNoPlacement();
+        const auto& boxes = harness::shownMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find("cannot be pasted"), std::string::npos) << boxes[0].text;
+    }
+    put(CF_DIB, nullptr);
+    DeleteObject(bitmap);
+    EXPECT_EQ(samplesOf(record->image), untouched(kTargetWidth, kTargetHeight));
 }
 
 // The Paste command, a drag and a right click: one statement with the

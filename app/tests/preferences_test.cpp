@@ -16,6 +16,7 @@
 #include <vtproto/appmsg.h>
 #include <vtsys/harness.h>
 #include <vtsys/winctrl.h>
+#include <vtutil/placement.h>
 #include <vtutil/settings.h>
 
 #include <gtest/gtest.h>
@@ -432,6 +433,30 @@ TEST_F(Preferences, TheSheetOpensOnThePageShownLast)
         cancel(sheet);
     });
     EXPECT_EQ(PreferencesStartPage(), PREF_PAGE_GENERAL);
+}
+
+// A page left keeps where the sheet stands, before the sheet closes.
+TEST_F(Preferences, APageLeftKeepsTheSheetsPlace)
+{
+    runSheet([&](HWND sheet) {
+        // The sheet opens on the page shown last: another one is left here.
+        showPage(sheet, PREF_PAGE_GENERAL);
+        SetWindowPos(sheet, nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        showPage(sheet, PREF_PAGE_TOOLBAR);
+        HWND probe = CreateWindowEx(0, "STATIC", "", WS_POPUP, 0, 0, 50, 20, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(probe, nullptr);
+        EXPECT_TRUE(RestoreWindowPlacement(probe, GetMainWindow(), "Preferences", "PrfWinPos"));
+        RECT kept {};
+        GetWindowRect(probe, &kept);
+        DestroyWindow(probe);
+        EXPECT_EQ(kept.left, 40);
+        EXPECT_EQ(kept.top, 30);
+        RECT shown {};
+        GetWindowRect(sheet, &shown);
+        EXPECT_EQ(shown.left, 40);
+        EXPECT_EQ(shown.top, 30);
+        cancel(sheet);
+    });
 }
 
 TEST_F(Preferences, WrapFlagAppliesAndCancelRestoresIt)

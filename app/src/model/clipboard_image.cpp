@@ -35,6 +35,7 @@
 
 #include <corcnv.h>
 #include <corimg.h>
+#include <corimg_guards.h>
 #include <opxaoi.h>
 
 #include <algorithm>
@@ -229,41 +230,22 @@ void convertRow(unsigned char* out, const unsigned char* in, int width, int read
             out[3 * x + 2] = static_cast<unsigned char>((v << 3) & 0xFF);
         }
         break;
-    case 32:
-        for (int x = 0; x < width; ++x) {
-            out[3 * x] = in[4 * x + 2];
-            out[3 * x + 1] = in[4 * x + 1];
-            out[3 * x + 2] = in[4 * x];
-        }
-        break;
     case 24:
+    case 32: {
+        // Blue, green, red (and a fourth byte) to red, green, blue.
+        const int step = readBits / 8;
         for (int x = 0; x < width; ++x) {
-            out[3 * x] = in[3 * x + 2];
-            out[3 * x + 1] = in[3 * x + 1];
-            out[3 * x + 2] = in[3 * x];
+            out[3 * x] = in[step * x + 2];
+            out[3 * x + 1] = in[step * x + 1];
+            out[3 * x + 2] = in[step * x];
         }
         break;
+    }
     default: // 1 and 8 bits: the bytes of the row as they are
         std::memcpy(out, in, static_cast<size_t>(readBits == 1 ? (width + 7) / 8 : width));
         break;
     }
 }
-
-// Frees an image unless released.
-struct ImageOwner {
-    int image;
-    ~ImageOwner()
-    {
-        if (image >= 0)
-            CorImgFree(image);
-    }
-    int release()
-    {
-        const int i = image;
-        image = -1;
-        return i;
-    }
-};
 
 } // namespace
 
@@ -508,13 +490,13 @@ int DeserialiseClipboardImage(const void* data, size_t size)
     // refused before anything is made.
     if (size < head || frames > (size - head) / frameBytes || (size - head) != frameBytes * frames)
         return -1;
-    ImageOwner image {CorImgCreateEx(
+    corimg::ImageOwner image {CorImgCreateEx(
         static_cast<int>(width), static_cast<int>(height), static_cast<int>(frames), static_cast<int>(type), 0)};
-    if (image.image < 0)
+    if (!image)
         return -1;
     const unsigned char* at = p + head;
     for (uint32_t f = 0; f < frames; ++f) {
-        CORAREA area = CorImgOpenFrameArea(image.image, COR_ACCESS_READWRITE, nullptr, static_cast<int>(f));
+        CORAREA area = CorImgOpenFrameArea(image.get(), COR_ACCESS_READWRITE, nullptr, static_cast<int>(f));
         if (!area)
             return -1;
         for (uint32_t y = 0; y < height; ++y, at += rowBytes) {
@@ -526,12 +508,12 @@ int DeserialiseClipboardImage(const void* data, size_t size)
         CorImgCloseArea(area);
     }
     if (table)
-        CorImgControl(image.image, COR_CTL_SET_PALETTE, 0, 0, const_cast<unsigned char*>(p + kHeadBytes));
+        CorImgControl(image.get(), COR_CTL_SET_PALETTE, 0, 0, const_cast<unsigned char*>(p + kHeadBytes));
     const auto dpmX = static_cast<LONG>(getU32(p + 32)), dpmY = static_cast<LONG>(getU32(p + 36));
     if (dpmX > 0)
-        CorImgControl(image.image, COR_CTL_SET_RESOLUTION32, 1, dpmX, nullptr);
+        CorImgControl(image.get(), COR_CTL_SET_RESOLUTION32, 1, dpmX, nullptr);
     if (dpmY > 0)
-        CorImgControl(image.image, COR_CTL_SET_RESOLUTION32, 2, dpmY, nullptr);
+        CorImgControl(image.get(), COR_CTL_SET_RESOLUTION32, 2, dpmY, nullptr);
     return image.release();
 }
 
@@ -603,8 +585,8 @@ int CreateImageFromBitmap(HBITMAP bitmap)
             return -1;
     }
 
-    ImageOwner image {CorImgCreate(static_cast<int>(width), static_cast<int>(height), type, 0)};
-    if (image.image < 0)
+    corimg::ImageOwner image {CorImgCreate(static_cast<int>(width), static_cast<int>(height), type, 0)};
+    if (!image)
         return -1;
     const auto w = static_cast<int>(width), h = static_cast<int>(height);
     const size_t stride = ((static_cast<size_t>(w) * static_cast<size_t>(readBits) + 31) / 32) * 4;
@@ -630,7 +612,7 @@ int CreateImageFromBitmap(HBITMAP bitmap)
             }
         }
     }
-    CORAREA area = whole ? CorImgOpenArea(image.image, COR_ACCESS_READWRITE, nullptr) : nullptr;
+    CORAREA area = whole ? CorImgOpenArea(image.get(), COR_ACCESS_READWRITE, nullptr) : nullptr;
     whole = area != nullptr;
     // Rows from the top; the DIB rows count from the bottom.  A row that
     // cannot be read fails the whole image: none is made with rows unwritten.
@@ -654,7 +636,7 @@ int CreateImageFromBitmap(HBITMAP bitmap)
     if (!whole)
         return -1;
     if (type == IMC_PALETTE)
-        CorImgControl(image.image, COR_CTL_SET_PALETTE, 0, 0, rgb);
+        CorImgControl(image.get(), COR_CTL_SET_PALETTE, 0, 0, rgb);
     return image.release();
 }
 

@@ -7,6 +7,7 @@
 // the operation moves: a mapping too small for them fails to map, and the
 // request answers -8 without touching memory past its end.
 #include "model/exchange.h"
+#include "model/owners.h"
 #include "model/state.h"
 
 #include "vtproto/appmsg.h"
@@ -31,26 +32,6 @@ std::map<uint32_t, ImageExchange>& exchanges()
 {
     return Model().exchanges;
 }
-
-// A mapping handle closed when it goes out of scope.
-class Mapping {
-public:
-    explicit Mapping(HANDLE h)
-        : m_handle(h)
-    {
-    }
-    ~Mapping()
-    {
-        if (m_handle)
-            CloseHandle(m_handle);
-    }
-    Mapping(const Mapping&) = delete;
-    Mapping& operator=(const Mapping&) = delete;
-    HANDLE get() const { return m_handle; }
-
-private:
-    HANDLE m_handle;
-};
 
 LONG imageBits(CORIMG image)
 {
@@ -156,8 +137,8 @@ int moveArea(ImageExchangeRecord* record, bool toMemory)
     const std::string name = recordName(*record);
     if (name.empty())
         return EXCHANGE_ERR_MEMORY;
-    Mapping mapping(OpenFileMapping(toMemory ? FILE_MAP_ALL_ACCESS : FILE_MAP_READ, FALSE, name.c_str()));
-    if (!mapping.get())
+    const MappingOwner mapping(OpenFileMapping(toMemory ? FILE_MAP_ALL_ACCESS : FILE_MAP_READ, FALSE, name.c_str()));
+    if (!mapping)
         return EXCHANGE_ERR_MEMORY;
     const RECT wanted {record->left, record->top, record->right, record->bottom};
     opxaoi::AreaOwner area(CorImgOpenArea(record->image, toMemory ? COR_ACCESS_READ : COR_ACCESS_READWRITE, &wanted));
@@ -228,29 +209,25 @@ int openExchange(ImageExchangeRecord* record, bool clipToAoi)
     char name[EXCHANGE_NAME_BYTES];
     std::snprintf(name, sizeof name, EXCHANGE_NAME_FORMAT, static_cast<long>(areaId));
     const DWORD size = EXCHANGE_HEADER_BYTES + rowBytes;
-    HANDLE mapping = CorAllocSharedMemory(name, SHM_ZEROINIT, size);
+    MappingOwner mapping(CorAllocSharedMemory(name, SHM_ZEROINIT, size));
     if (!mapping)
         return EXCHANGE_ERR_MEMORY;
     // A block of this name left by an earlier holder keeps its old size;
     // one too small for the row is no use.
     record->area = static_cast<int32_t>(areaId);
-    record->memory = static_cast<int32_t>(vtHandleId(mapping));
+    record->memory = static_cast<int32_t>(vtHandleId(mapping.get()));
     record->type = type;
     record->bitsPerPixel = static_cast<uint16_t>(bits);
     storeRect(record, r);
-    if (vtsysMappingSize(mapping) < size
-        || vtsysWriteMapping(mapping, 0, record, EXCHANGE_HEADER_BYTES) != EXCHANGE_HEADER_BYTES) {
-        CloseHandle(mapping);
+    if (vtsysMappingSize(mapping.get()) < size
+        || vtsysWriteMapping(mapping.get(), 0, record, EXCHANGE_HEADER_BYTES) != EXCHANGE_HEADER_BYTES)
         return EXCHANGE_ERR_MEMORY;
-    }
     const LONG memoryId = record->memory;
     const LONG areaLongId = record->area;
     if (CorImgSetLocalData(record->image, &memoryId, 4, EXCHANGE_TAG_MEMORY, -1) != 0
-        || CorImgSetLocalData(record->image, &areaLongId, 4, EXCHANGE_TAG_AREA, -1) != 0) {
-        CloseHandle(mapping);
+        || CorImgSetLocalData(record->image, &areaLongId, 4, EXCHANGE_TAG_AREA, -1) != 0)
         return EXCHANGE_ERR_MEMORY;
-    }
-    exchanges()[areaId] = ImageExchange {mapping, size, record->image};
+    exchanges()[areaId] = ImageExchange {mapping.release(), size, record->image};
     static_cast<void>(area.release()); // the exchange closes it
     return 0;
 }

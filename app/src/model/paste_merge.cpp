@@ -12,6 +12,7 @@
 
 #include "corcnv.h"
 #include "corimg.h"
+#include "corimg_guards.h"
 #include "vtimg/threadpool.h"
 #include "vtutil/errors.h"
 
@@ -611,20 +612,12 @@ int mergeIntoPalette(const MergePlan& plan, std::vector<uint8_t>& out, ProgressC
     return PASTE_MERGE_OK;
 }
 
-// Owns the two areas of one merge.
+// Owns the two areas of one merge: the source's closes first, the copy
+// goes last.
 struct Areas {
-    CORAREA target = nullptr;
-    CORAREA source = nullptr;
-    int sourceCopy = -1; // a copy when source and target are one image
-    ~Areas()
-    {
-        if (source)
-            CorImgCloseArea(source);
-        if (target)
-            CorImgCloseArea(target);
-        if (sourceCopy >= 0)
-            CorImgFree(sourceCopy);
-    }
+    corimg::ImageOwner sourceCopy; // a copy when source and target are one image
+    corimg::AreaOwner target;
+    corimg::AreaOwner source;
 };
 
 bool checkOptions(const PasteOptions& options)
@@ -667,16 +660,16 @@ int mergeImages(int target, int source, const RECT& place, const PasteOptions& o
 
     Areas areas;
     if (source == target) {
-        areas.sourceCopy = CopyImageArea(source, &from);
-        if (areas.sourceCopy < 0)
+        areas.sourceCopy.reset(CopyImageArea(source, &from));
+        if (!areas.sourceCopy)
             return PASTE_MERGE_NO_MEMORY;
     }
-    areas.target = CorImgOpenArea(target, COR_ACCESS_READWRITE, &cut);
+    areas.target.reset(CorImgOpenArea(target, COR_ACCESS_READWRITE, &cut));
     if (!areas.target)
         return PASTE_MERGE_NO_MEMORY;
     const RECT wholeCopy {0, 0, from.right - from.left, from.bottom - from.top};
-    areas.source = areas.sourceCopy >= 0 ? CorImgOpenArea(areas.sourceCopy, COR_ACCESS_READ, &wholeCopy)
-                                         : CorImgOpenArea(source, COR_ACCESS_READ, &from);
+    areas.source.reset(areas.sourceCopy ? CorImgOpenArea(areas.sourceCopy.get(), COR_ACCESS_READ, &wholeCopy)
+                                        : CorImgOpenArea(source, COR_ACCESS_READ, &from));
     if (!areas.source)
         return PASTE_MERGE_NO_SOURCE;
 
@@ -689,8 +682,8 @@ int mergeImages(int target, int source, const RECT& place, const PasteOptions& o
     plan.bilevelMethod = options.bilevelMethod;
     plan.bilevelLevel = options.bilevelLevel;
     plan.inPlace = plan.blend && blendsInPlace(plan) && plan.sourceType == plan.types.source;
-    readRowForm(target, plan.targetType, areas.target, plan.targetBit, plan.targetPalette, plan.targetRange);
-    readRowForm(source, plan.sourceType, areas.source, plan.sourceBit, plan.sourcePalette, plan.sourceRange);
+    readRowForm(target, plan.targetType, areas.target.get(), plan.targetBit, plan.targetPalette, plan.targetRange);
+    readRowForm(source, plan.sourceType, areas.source.get(), plan.sourceBit, plan.sourcePalette, plan.sourceRange);
     try {
         plan.targetRows.resize(static_cast<size_t>(plan.height));
         plan.sourceRows.resize(static_cast<size_t>(plan.height));
@@ -698,8 +691,8 @@ int mergeImages(int target, int source, const RECT& place, const PasteOptions& o
         return PASTE_MERGE_NO_MEMORY;
     }
     for (int y = 0; y < plan.height; ++y) {
-        plan.targetRows[y] = static_cast<uint8_t*>(CorImgGetRowPtr(areas.target, y));
-        plan.sourceRows[y] = static_cast<const uint8_t*>(CorImgGetRowPtr(areas.source, y));
+        plan.targetRows[y] = static_cast<uint8_t*>(CorImgGetRowPtr(areas.target.get(), y));
+        plan.sourceRows[y] = static_cast<const uint8_t*>(CorImgGetRowPtr(areas.source.get(), y));
         if (!plan.targetRows[y])
             return PASTE_MERGE_NO_MEMORY;
         if (!plan.sourceRows[y])
@@ -1135,13 +1128,13 @@ int DrawBlendedPreview(PasteRendering& rendering, ImageWindowRecord* record, int
     if (sourcePart.right < sourcePart.left || sourcePart.bottom < sourcePart.top)
         return -1;
     Areas areas;
-    areas.source = CorImgOpenArea(source, COR_ACCESS_READ, &sourcePart);
-    areas.target = CorImgOpenArea(record->image, COR_ACCESS_READ, &targetPart);
+    areas.source.reset(CorImgOpenArea(source, COR_ACCESS_READ, &sourcePart));
+    areas.target.reset(CorImgOpenArea(record->image, COR_ACCESS_READ, &targetPart));
     if (!areas.source || !areas.target)
         return -1;
     RECT s {}, t {};
-    CorImgAreaInfo(areas.source, COR_CTL_AREA_RECT, 0, 0, &s);
-    CorImgAreaInfo(areas.target, COR_CTL_AREA_RECT, 0, 0, &t);
+    CorImgAreaInfo(areas.source.get(), COR_CTL_AREA_RECT, 0, 0, &s);
+    CorImgAreaInfo(areas.target.get(), COR_CTL_AREA_RECT, 0, 0, &t);
     const int width = std::min({s.right - s.left + 1, t.right - t.left + 1, r.sourceWidth});
     const int height = std::min(s.bottom - s.top + 1, t.bottom - t.top + 1);
     if (width <= 0 || height <= 0)
@@ -1151,8 +1144,8 @@ int DrawBlendedPreview(PasteRendering& rendering, ImageWindowRecord* record, int
     p.width = width;
     p.percent = options.sourcePercent;
     p.applyType = options.applyType;
-    readRowForm(source, r.sourceType, areas.source, p.sourceBit, p.sourcePalette, p.sourceRange);
-    readRowForm(record->image, r.targetType, areas.target, p.targetBit, p.targetPalette, p.targetRange);
+    readRowForm(source, r.sourceType, areas.source.get(), p.sourceBit, p.sourcePalette, p.sourceRange);
+    readRowForm(record->image, r.targetType, areas.target.get(), p.targetBit, p.targetPalette, p.targetRange);
     BilevelWriter bilevel(options.bilevelMethod, options.bilevelLevel, width);
     if (r.targetType == IMC_BILEVEL && !bilevel.valid())
         return -1;
@@ -1174,8 +1167,8 @@ int DrawBlendedPreview(PasteRendering& rendering, ImageWindowRecord* record, int
         return -1;
     }
     for (int y = 0; y < height; ++y) {
-        p.sourceRows[y] = static_cast<const uint8_t*>(CorImgGetRowPtr(areas.source, y));
-        p.targetRows[y] = static_cast<const uint8_t*>(CorImgGetRowPtr(areas.target, y));
+        p.sourceRows[y] = static_cast<const uint8_t*>(CorImgGetRowPtr(areas.source.get(), y));
+        p.targetRows[y] = static_cast<const uint8_t*>(CorImgGetRowPtr(areas.target.get(), y));
         if (!p.sourceRows[y] || !p.targetRows[y])
             return -1;
     }

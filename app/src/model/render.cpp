@@ -5,6 +5,7 @@
 
 #include "model/programinfo.h"
 #include "model/imagewin.h"
+#include "model/owners.h"
 #include "model/port.h"
 #include "model/record.h"
 #include "model/strings_app.h"
@@ -19,7 +20,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <strings.h>
 #include <vector>
@@ -33,23 +33,6 @@ int level8(int i)
 {
     return (i * 3643 + 50) / 100;
 }
-
-// Frees CorImgAlloc blocks on every path.
-struct CoreBlock {
-    void* p = nullptr;
-    explicit CoreBlock(DWORD size)
-        : p(CorImgAlloc(COR_MEM_MOVEABLE | COR_MEM_ZEROINIT, size))
-    {
-    }
-    ~CoreBlock()
-    {
-        if (p)
-            CorImgFreeMem(p);
-    }
-    CoreBlock(const CoreBlock&) = delete;
-    CoreBlock& operator=(const CoreBlock&) = delete;
-    BYTE* bytes() const { return static_cast<BYTE*>(p); }
-};
 
 void showOutOfMemory()
 {
@@ -193,16 +176,18 @@ HGLOBAL buildDib(CORAREA area, const AreaInfo& info, const DibPlan& plan)
 {
     const int w = info.width, h = info.height;
     const CORIMG image = CorImgAreaImage(area);
-    std::unique_ptr<CoreBlock> lut;
+    CoreMemoryOwner lutBlock;
+    BYTE* lut = nullptr;
     double range[2] = {0.0, 1.0};
     if (isDeep(info.type)) {
-        lut = std::make_unique<CoreBlock>(lutBytes(info.type));
-        if (!lut->p) {
+        lutBlock.reset(CorImgAlloc(COR_MEM_MOVEABLE | COR_MEM_ZEROINIT, lutBytes(info.type)));
+        if (!lutBlock) {
             showOutOfMemory();
             return nullptr;
         }
-        if (CorImgControl(image, COR_CTL_DISPLAY_TABLE, 0, 0, lut->p) != 0)
-            defaultLut(info.type, lut->bytes());
+        lut = static_cast<BYTE*>(lutBlock.get());
+        if (CorImgControl(image, COR_CTL_DISPLAY_TABLE, 0, 0, lut) != 0)
+            defaultLut(info.type, lut);
         if (info.type == IMC_FLOAT)
             CorImgControl(image, COR_CTL_INTENSITY_RANGE, 0, 0, range);
     }
@@ -275,11 +260,11 @@ HGLOBAL buildDib(CORAREA area, const AreaInfo& info, const DibPlan& plan)
         case IMC_GRAY12:
         case IMC_GRAY16:
         case IMC_FLOAT:
-            CorCnvRowLut(info.type, out, src, lut->bytes(), w, range);
+            CorCnvRowLut(info.type, out, src, lut, w, range);
             break;
         case IMC_RGB36:
         case IMC_RGB48:
-            CorCnvRowLut(info.type, row.data(), src, lut->bytes(), w, range);
+            CorCnvRowLut(info.type, row.data(), src, lut, w, range);
             rgb = row.data();
             break;
         case IMC_RGB:

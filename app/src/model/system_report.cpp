@@ -1,6 +1,7 @@
 // The system information report and the version records of the modules.
 #include "model/system_report.h"
 
+#include "model/owners.h"
 #include "model/programinfo.h"
 #include "model/strings_app.h"
 #include "vtbase/file.h"
@@ -236,27 +237,14 @@ unsigned megabytes(uint64_t bytes)
     return static_cast<unsigned>(bytes >> 20);
 }
 
-// The locale of the environment's LC_TIME for the lifetime of a call.
-class TimeLocale {
-public:
-    TimeLocale()
-        : m_locale(newlocale(LC_TIME_MASK, "", static_cast<locale_t>(0)))
-    {
-        if (!m_locale)
-            m_locale = newlocale(LC_TIME_MASK, "C", static_cast<locale_t>(0));
-    }
-    ~TimeLocale()
-    {
-        if (m_locale)
-            freelocale(m_locale);
-    }
-    TimeLocale(const TimeLocale&) = delete;
-    TimeLocale& operator=(const TimeLocale&) = delete;
-    locale_t get() const { return m_locale; }
-
-private:
-    locale_t m_locale;
-};
+// The locale of the environment's LC_TIME ("C" where the environment's is
+// refused), for the lifetime of a call.
+LocaleOwner timeLocale()
+{
+    if (locale_t environment = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(0)))
+        return LocaleOwner(environment);
+    return LocaleOwner(newlocale(LC_TIME_MASK, "C", static_cast<locale_t>(0)));
+}
 
 } // namespace
 
@@ -393,8 +381,8 @@ std::string FormatModuleTime(time_t time)
     struct tm parts { };
     if (!gmtime_r(&time, &parts))
         return "Invalid DateTime";
-    const TimeLocale locale;
-    if (!locale.get())
+    const LocaleOwner locale = timeLocale();
+    if (!locale)
         return "Invalid DateTime";
     const bool midnight = parts.tm_hour == 0 && parts.tm_min == 0 && parts.tm_sec == 0;
     char out[128] = {};

@@ -93,10 +93,23 @@ LRESULT pasteInteractively(const RequestContext& ctx, WPARAM, LPARAM lParam)
     return 0;
 }
 
-// The overlay of `source`'s image on the active window: with `interactive`
-// the user places it on the source's window, else it is merged at (x, y).
-LRESULT overlay(const RequestContext& ctx, HWND source, int x, int y, bool interactive)
+bool validOverlayValues(int percent, int applyType)
 {
+    return percent >= 0 && percent <= 100 && applyType >= PST_APPLY_ALL && applyType <= PST_APPLY_DARKER;
+}
+
+// The overlay of `source`'s image on the active window, with `percent` and
+// `applyType` kept in the overlay options: with `interactive` the user
+// places it on the source's window, else it is merged at (x, y).  A percent
+// outside 0..100 would stay in the overlay options and refuse every later
+// merge, so it is refused here.
+LRESULT overlay(const RequestContext& ctx, HWND source, int percent, int applyType, int x, int y, bool interactive)
+{
+    if (!source || !validOverlayValues(percent, applyType))
+        return kBadArgument;
+    PasteOptions& options = programSettings().overlayOptions;
+    options.sourcePercent = percent;
+    options.applyType = applyType;
     ImageWindowRecord* record = GetImageWindowRecord(source);
     if (!record || !CopyImageToClipboard(record, false, false))
         return kBadArgument;
@@ -114,27 +127,15 @@ LRESULT overlay(const RequestContext& ctx, HWND source, int x, int y, bool inter
     return 0;
 }
 
-bool validOverlayValues(int percent, int applyType)
-{
-    return percent >= 0 && percent <= 100 && applyType >= PST_APPLY_ALL && applyType <= PST_APPLY_DARKER;
-}
-
-// VtWsOverlay (title, percent, interactive).  A percent outside 0..100
-// would stay in the overlay options and refuse every later merge, so it is
-// refused here.
+// VtWsOverlay (title, percent, interactive): the apply type stays the one
+// kept.
 LRESULT overlayByTitle(const RequestContext& ctx, WPARAM, LPARAM lParam)
 {
     if (!ctx.active)
         return kNoImage;
     const CommandArgs a(lParam);
-    HWND source = windowOfTitle(a.text(0));
-    if (!source)
-        return kBadArgument;
-    const int percent = a.i16(1);
-    if (!validOverlayValues(percent, programSettings().overlayOptions.applyType))
-        return kBadArgument;
-    programSettings().overlayOptions.sourcePercent = percent;
-    return overlay(ctx, source, 0, 0, a.i16(2) != 0);
+    const int applyType = programSettings().overlayOptions.applyType;
+    return overlay(ctx, windowOfTitle(a.text(0)), a.i16(1), applyType, 0, 0, a.i16(2) != 0);
 }
 
 // VtWsOverlayEx (document, x, y, percent, apply type).
@@ -143,16 +144,7 @@ LRESULT overlayByDocument(const RequestContext& ctx, WPARAM, LPARAM lParam)
     if (!ctx.active)
         return kNoImage;
     const CommandArgs a(lParam);
-    HWND source = windowOfDocument(a.i16(0));
-    if (!source)
-        return kBadArgument;
-    const int percent = a.i16(3), applyType = a.i16(4);
-    if (!validOverlayValues(percent, applyType))
-        return kBadArgument;
-    PasteOptions& options = programSettings().overlayOptions;
-    options.sourcePercent = percent;
-    options.applyType = applyType;
-    return overlay(ctx, source, a.i16(1), a.i16(2), InTemplateMode());
+    return overlay(ctx, windowOfDocument(a.i16(0)), a.i16(3), a.i16(4), a.i16(1), a.i16(2), InTemplateMode());
 }
 
 const RequestEntry kPasteCommands[] = {

@@ -888,7 +888,8 @@ void setPageCommand(HWND page, int id)
 class InfoPage : public TablePage {
 public:
     explicit InfoPage(int index)
-        : TablePage(kPageDefs[index], index, kPageWidth, kPageHeight)
+        : TablePage(kPageDefs[index], index, kPageWidth, kPageHeight,
+            {state().sheetWindow, state().lastPage, kSection, kPlacementKey})
     {
     }
 
@@ -899,21 +900,6 @@ public:
             initReport();
         else
             fillPage(m_index);
-        return true;
-    }
-
-    bool onSetActive() override
-    {
-        state().lastPage = m_index;
-        if (HWND sheet = state().sheetWindow; sheet && IsWindowVisible(sheet))
-            RestorePlaceKeepingSize(sheet, kSection, kPlacementKey);
-        return true;
-    }
-
-    bool onKillActive() override
-    {
-        if (HWND sheet = state().sheetWindow)
-            SaveWindowPlacement(sheet, GetMainWindow(), kSection, kPlacementKey);
         return true;
     }
 

@@ -71,25 +71,28 @@ ProgressCallback* progressAddress()
     return &callback;
 }
 
+// The bits of a macro's message box and the box styles they ask for.
+struct BoxStyleBit {
+    WPARAM bit;
+    UINT style;
+};
+constexpr BoxStyleBit kBoxStyleBits[] = {
+    {0x10, MB_YESNO},
+    {0x20, MB_OKCANCEL},
+    {0x40, MB_YESNOCANCEL},
+    {0x100, MB_ICONSTOP},
+    {0x200, MB_ICONEXCLAMATION},
+    {0x400, MB_ICONQUESTION},
+    {0x800, MB_DEFBUTTON2},
+    {0x1000, MB_DEFBUTTON3},
+};
+
 UINT boxStyle(WPARAM bits)
 {
     UINT style = 0;
-    if (bits & 0x10)
-        style |= MB_YESNO;
-    if (bits & 0x20)
-        style |= MB_OKCANCEL;
-    if (bits & 0x40)
-        style |= MB_YESNOCANCEL;
-    if (bits & 0x100)
-        style |= MB_ICONSTOP;
-    if (bits & 0x200)
-        style |= MB_ICONEXCLAMATION;
-    if (bits & 0x400)
-        style |= MB_ICONQUESTION;
-    if (bits & 0x800)
-        style |= MB_DEFBUTTON2;
-    if (bits & 0x1000)
-        style |= MB_DEFBUTTON3;
+    for (const BoxStyleBit& b : kBoxStyleBits)
+        if (bits & b.bit)
+            style |= b.style;
     return style;
 }
 

@@ -226,8 +226,35 @@ void showCannotPaste()
     ShowAppError(GetMainWindow(), "%s", LoadText(IDS_CANNOT_PASTE));
 }
 
-// Takes the source from the clipboard: this program's own image first,
-// then a DIB, then a bitmap.  0, or -1 after a message.
+// The image on the open clipboard: this program's own first, then a DIB,
+// then a bitmap (the preview besides).  -1 when there is none, or when the
+// DIB or the bitmap found cannot be read (no other format is tried then).
+struct ClipboardSource {
+    int image = -1;
+    bool temporary = false; // made for this paste: freed after it
+    HBITMAP bitmap = nullptr;
+};
+
+ClipboardSource clipboardSource()
+{
+    if (IsVriOnClipboard()) {
+        bool owned = false;
+        const int image = TakeVriFromClipboard(&owned);
+        if (image >= 0)
+            return {image, owned, nullptr};
+    }
+    if (IsClipboardFormatAvailable(CF_DIB)) {
+        HGLOBAL dib = GetClipboardData(CF_DIB);
+        return {dib ? CreateImageFromDib(dib) : -1, true, nullptr};
+    }
+    if (IsClipboardFormatAvailable(CF_BITMAP)) {
+        HBITMAP bitmap = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
+        return {bitmap ? CreateImageFromBitmap(bitmap) : -1, true, bitmap};
+    }
+    return {};
+}
+
+// Takes the source from the clipboard.  0, or -1 after a message.
 int loadPasteImage(ImageWindowRecord* record)
 {
     PlacementState& p = placementState();
@@ -243,46 +270,15 @@ int loadPasteImage(ImageWindowRecord* record)
         showCannotPaste();
         return -1;
     }
-    bool found = false;
-    if (IsVriOnClipboard()) {
-        bool owned = false;
-        const int image = TakeVriFromClipboard(&owned);
-        if (image >= 0) {
-            p.source = image;
-            p.sourceTemporary = owned;
-            found = true;
-        }
-    }
-    if (!found && IsClipboardFormatAvailable(CF_DIB)) {
-        HGLOBAL dib = GetClipboardData(CF_DIB);
-        const int image = dib ? CreateImageFromDib(dib) : -1;
-        if (image < 0) {
-            CloseClipboard();
-            showCannotPaste();
-            return -1;
-        }
-        p.source = image;
-        p.sourceTemporary = true;
-        found = true;
-    }
-    if (!found && IsClipboardFormatAvailable(CF_BITMAP)) {
-        HBITMAP bitmap = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
-        const int image = bitmap ? CreateImageFromBitmap(bitmap) : -1;
-        if (image < 0) {
-            CloseClipboard();
-            showCannotPaste();
-            return -1;
-        }
-        p.previewBitmap = bitmap;
-        p.source = image;
-        p.sourceTemporary = true;
-        found = true;
-    }
-    if (!found) {
+    const ClipboardSource source = clipboardSource();
+    if (source.image < 0) {
         CloseClipboard();
         showCannotPaste();
         return -1;
     }
+    p.source = source.image;
+    p.sourceTemporary = source.temporary;
+    p.previewBitmap = source.bitmap;
     if (!p.previewBitmap) {
         p.previewBitmap = bitmapFromVri(p.source, targetType);
         p.previewBitmapOwned = p.previewBitmap != nullptr;

@@ -181,7 +181,8 @@ const PageDef kPageDefs[PREF_PAGE_COUNT] = {
 class PrefPage : public TablePage {
 public:
     explicit PrefPage(int index)
-        : TablePage(kPageDefs[index], index, kPageWidth, kPageHeight)
+        : TablePage(kPageDefs[index], index, kPageWidth, kPageHeight,
+            {run().sheet, run().startPage, kPlacementSection, kPlacementKey})
     {
     }
 
@@ -190,21 +191,6 @@ public:
         m_filling = true;
         init();
         m_filling = false;
-        return true;
-    }
-
-    bool onSetActive() override
-    {
-        run().startPage = m_index;
-        if (HWND sheet = run().sheet; sheet && IsWindowVisible(sheet))
-            RestorePlaceKeepingSize(sheet, kPlacementSection, kPlacementKey);
-        return true;
-    }
-
-    bool onKillActive() override
-    {
-        if (HWND sheet = run().sheet)
-            SaveWindowPlacement(sheet, GetMainWindow(), kPlacementSection, kPlacementKey);
         return true;
     }
 
