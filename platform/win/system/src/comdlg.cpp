@@ -36,27 +36,44 @@ namespace vtsys::harness {
 
 namespace {
 
-struct FileDialogState {
+// What the harness keeps for one kind of dialog: the responder that answers
+// it and every dialog shown, in order.
+template<typename Shown, typename Responder> struct DialogRecord {
     std::mutex m;
-    FileDialogResponder responder;
-    std::vector<ShownFileDialog> shown;
+    Responder responder;
+    std::vector<Shown> shown;
+
+    void setResponder(Responder answer)
+    {
+        std::lock_guard lock(m);
+        responder = std::move(answer);
+    }
+    void clearShown()
+    {
+        std::lock_guard lock(m);
+        shown.clear();
+    }
+    // Keeps a dialog being shown; the responder to ask (outside the lock).
+    Responder record(const Shown& dialog)
+    {
+        std::lock_guard lock(m);
+        shown.push_back(dialog);
+        return responder;
+    }
 };
 
-FileDialogState& fileDialogState()
+using FileDialogRecord = DialogRecord<ShownFileDialog, FileDialogResponder>;
+using ColorDialogRecord = DialogRecord<ShownColorDialog, ColorDialogResponder>;
+
+FileDialogRecord& fileDialogState()
 {
-    static FileDialogState* s = new FileDialogState;
+    static auto* s = new FileDialogRecord;
     return *s;
 }
 
-struct ColorDialogState {
-    std::mutex m;
-    ColorDialogResponder responder;
-    std::vector<ShownColorDialog> shown;
-};
-
-ColorDialogState& colorDialogState()
+ColorDialogRecord& colorDialogState()
 {
-    static ColorDialogState* s = new ColorDialogState;
+    static auto* s = new ColorDialogRecord;
     return *s;
 }
 
@@ -64,8 +81,7 @@ ColorDialogState& colorDialogState()
 
 void setColorDialogResponder(ColorDialogResponder responder)
 {
-    std::lock_guard lock(colorDialogState().m);
-    colorDialogState().responder = std::move(responder);
+    colorDialogState().setResponder(std::move(responder));
 }
 
 const std::vector<ShownColorDialog>& shownColorDialogs()
@@ -75,14 +91,12 @@ const std::vector<ShownColorDialog>& shownColorDialogs()
 
 void clearShownColorDialogs()
 {
-    std::lock_guard lock(colorDialogState().m);
-    colorDialogState().shown.clear();
+    colorDialogState().clearShown();
 }
 
 void setFileDialogResponder(FileDialogResponder responder)
 {
-    std::lock_guard lock(fileDialogState().m);
-    fileDialogState().responder = std::move(responder);
+    fileDialogState().setResponder(std::move(responder));
 }
 
 const std::vector<ShownFileDialog>& shownFileDialogs()
@@ -92,8 +106,7 @@ const std::vector<ShownFileDialog>& shownFileDialogs()
 
 void clearShownFileDialogs()
 {
-    std::lock_guard lock(fileDialogState().m);
-    fileDialogState().shown.clear();
+    fileDialogState().clearShown();
 }
 
 } // namespace vtsys::harness
@@ -734,13 +747,7 @@ BOOL runDialog(LPOPENFILENAMEA ofn, bool save)
             h->typeChosen(filterIndex);
     };
 
-    FileDialogResponder responder;
-    {
-        auto& st = vtsys::harness::fileDialogState();
-        std::lock_guard lock(st.m);
-        responder = st.responder;
-        st.shown.push_back(shown);
-    }
+    const FileDialogResponder responder = vtsys::harness::fileDialogState().record(shown);
     std::vector<std::string> answer;
     if (responder) {
         try {
@@ -807,13 +814,7 @@ VT_EXPORT BOOL ChooseColorA(LPCHOOSECOLORA cc)
     shown.initial = initial;
     shown.flags = cc->Flags;
     std::copy(std::begin(custom), std::end(custom), shown.custom.begin());
-    ColorDialogResponder responder;
-    {
-        auto& st = vtsys::harness::colorDialogState();
-        std::lock_guard lock(st.m);
-        responder = st.responder;
-        st.shown.push_back(shown);
-    }
+    const ColorDialogResponder responder = vtsys::harness::colorDialogState().record(shown);
     std::array<COLORREF, 16> answerCustom = shown.custom;
     bool ok = false;
     if (responder) {
