@@ -11,6 +11,7 @@
 #include "vtsys/commdlg.h"
 
 #include "backend.h"
+#include "harness_internal.h"
 #include "vtsys/harness.h"
 #include "vtsys/winctrl.h"
 #include "vtsys/wingdi.h"
@@ -36,34 +37,8 @@ namespace vtsys::harness {
 
 namespace {
 
-// What the harness keeps for one kind of dialog: the responder that answers
-// it and every dialog shown, in order.
-template<typename Shown, typename Responder> struct DialogRecord {
-    std::mutex m;
-    Responder responder;
-    std::vector<Shown> shown;
-
-    void setResponder(Responder answer)
-    {
-        std::lock_guard lock(m);
-        responder = std::move(answer);
-    }
-    void clearShown()
-    {
-        std::lock_guard lock(m);
-        shown.clear();
-    }
-    // Keeps a dialog being shown; the responder to ask (outside the lock).
-    Responder record(const Shown& dialog)
-    {
-        std::lock_guard lock(m);
-        shown.push_back(dialog);
-        return responder;
-    }
-};
-
-using FileDialogRecord = DialogRecord<ShownFileDialog, FileDialogResponder>;
-using ColorDialogRecord = DialogRecord<ShownColorDialog, ColorDialogResponder>;
+using FileDialogRecord = detail::ShownRecord<ShownFileDialog, FileDialogResponder>;
+using ColorDialogRecord = detail::ShownRecord<ShownColorDialog, ColorDialogResponder>;
 
 FileDialogRecord& fileDialogState()
 {
@@ -86,7 +61,7 @@ void setColorDialogResponder(ColorDialogResponder responder)
 
 const std::vector<ShownColorDialog>& shownColorDialogs()
 {
-    return colorDialogState().shown;
+    return colorDialogState().shown();
 }
 
 void clearShownColorDialogs()
@@ -101,7 +76,7 @@ void setFileDialogResponder(FileDialogResponder responder)
 
 const std::vector<ShownFileDialog>& shownFileDialogs()
 {
-    return fileDialogState().shown;
+    return fileDialogState().shown();
 }
 
 void clearShownFileDialogs()
@@ -747,7 +722,7 @@ BOOL runDialog(LPOPENFILENAMEA ofn, bool save)
             h->typeChosen(filterIndex);
     };
 
-    const FileDialogResponder responder = vtsys::harness::fileDialogState().record(shown);
+    const FileDialogResponder responder = vtsys::harness::fileDialogState().keepAndAsk(shown);
     std::vector<std::string> answer;
     if (responder) {
         try {
@@ -814,7 +789,7 @@ VT_EXPORT BOOL ChooseColorA(LPCHOOSECOLORA cc)
     shown.initial = initial;
     shown.flags = cc->Flags;
     std::copy(std::begin(custom), std::end(custom), shown.custom.begin());
-    const ColorDialogResponder responder = vtsys::harness::colorDialogState().record(shown);
+    const ColorDialogResponder responder = vtsys::harness::colorDialogState().keepAndAsk(shown);
     std::array<COLORREF, 16> answerCustom = shown.custom;
     bool ok = false;
     if (responder) {
