@@ -85,14 +85,11 @@ VT_EXPORT HGLOBAL PresDibFromInst(CORAREA area)
     if (type == IMC_FLOAT)
         CorImgAreaInfo(area, COR_CTL_INTENSITY_RANGE, 0, 0, range);
 
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE | GMEM_ZEROINIT, static_cast<SIZE_T>(total));
+    BYTE* base = nullptr;
+    HGLOBAL block
+        = vtsysGlobalAllocLocked(GMEM_MOVEABLE | GMEM_SHARE | GMEM_ZEROINIT, static_cast<SIZE_T>(total), &base);
     if (!block)
         return nullptr;
-    auto* base = static_cast<BYTE*>(GlobalLock(block));
-    if (!base) {
-        GlobalFree(block);
-        return nullptr;
-    }
     auto* header = reinterpret_cast<BITMAPINFOHEADER*>(base);
     header->biSize = sizeof(BITMAPINFOHEADER);
     header->biWidth = width;

@@ -238,14 +238,10 @@ VT_EXPORT HGLOBAL KsTextBlock(LPCSTR text, DWORD length, UINT flags, DWORD zeros
 {
     if (length && !text)
         return nullptr;
-    HGLOBAL block = GlobalAlloc(flags, static_cast<SIZE_T>(length) + zeros);
+    char* p = nullptr;
+    HGLOBAL block = vtsysGlobalAllocLocked(flags, static_cast<SIZE_T>(length) + zeros, &p);
     if (!block)
         return nullptr;
-    auto* p = static_cast<char*>(GlobalLock(block));
-    if (!p) {
-        GlobalFree(block);
-        return nullptr;
-    }
     if (length)
         std::memcpy(p, text, length);
     std::memset(p + length, 0, zeros);

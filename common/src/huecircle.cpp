@@ -56,26 +56,26 @@ void toRgb(const BYTE* hsv, BYTE* rgb)
         rgb[c] = static_cast<BYTE>(levels[sextant[c]]);
 }
 
+// Converts `count` triples one by one through a copy, so that out may be in.
+void convertTriples(BYTE* out, const BYTE* in, int count, void (*convert)(const BYTE*, BYTE*))
+{
+    if (!out || !in)
+        return;
+    for (int i = 0; i < count; ++i) {
+        BYTE triple[3];
+        convert(in + 3 * i, triple);
+        std::copy(triple, triple + 3, out + 3 * i);
+    }
+}
+
 } // namespace
 
 VT_EXPORT void RgbToHsv(BYTE* out, const BYTE* in, int count)
 {
-    if (!out || !in)
-        return;
-    for (int i = 0; i < count; ++i) {
-        BYTE hsv[3];
-        toHsv(in + 3 * i, hsv);
-        std::copy(hsv, hsv + 3, out + 3 * i);
-    }
+    convertTriples(out, in, count, toHsv);
 }
 
 VT_EXPORT void HsvToRgb(BYTE* out, const BYTE* in, int count)
 {
-    if (!out || !in)
-        return;
-    for (int i = 0; i < count; ++i) {
-        BYTE rgb[3];
-        toRgb(in + 3 * i, rgb);
-        std::copy(rgb, rgb + 3, out + 3 * i);
-    }
+    convertTriples(out, in, count, toRgb);
 }

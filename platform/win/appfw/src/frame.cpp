@@ -30,6 +30,13 @@ std::string resourceTitle(UINT id)
     return nl == std::string::npos ? s : s.substr(0, nl);
 }
 
+// Asks the MDI client a child sits in (if any) to act on the child.
+void tellMdiClient(HWND client, UINT msg, HWND child)
+{
+    if (client)
+        SendMessage(client, msg, reinterpret_cast<WPARAM>(child), 0);
+}
+
 } // namespace
 
 // ---- FrameWnd -------------------------------------------------------------
@@ -685,26 +692,22 @@ MdiFrameWnd* MdiChildWnd::mdiFrame() const
 
 void MdiChildWnd::mdiDestroy()
 {
-    if (HWND client = parentHwnd())
-        SendMessage(client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(m_hwnd), 0);
+    tellMdiClient(parentHwnd(), WM_MDIDESTROY, m_hwnd);
 }
 
 void MdiChildWnd::mdiActivate()
 {
-    if (HWND client = parentHwnd())
-        SendMessage(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(m_hwnd), 0);
+    tellMdiClient(parentHwnd(), WM_MDIACTIVATE, m_hwnd);
 }
 
 void MdiChildWnd::mdiMaximize()
 {
-    if (HWND client = parentHwnd())
-        SendMessage(client, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(m_hwnd), 0);
+    tellMdiClient(parentHwnd(), WM_MDIMAXIMIZE, m_hwnd);
 }
 
 void MdiChildWnd::mdiRestore()
 {
-    if (HWND client = parentHwnd())
-        SendMessage(client, WM_MDIRESTORE, reinterpret_cast<WPARAM>(m_hwnd), 0);
+    tellMdiClient(parentHwnd(), WM_MDIRESTORE, m_hwnd);
 }
 
 void MdiChildWnd::activateFrame(int cmdShow)

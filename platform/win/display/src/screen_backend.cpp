@@ -181,6 +181,24 @@ void runModal(const std::function<bool()>& done)
     }
 }
 
+namespace {
+
+// Opens a Qt dialog and runs the modal loop until the dialog is finished or
+// hidden.  The loop waiting in WaitMessage wakes to see the end (a message
+// of the thread's own): Qt's events alone do not wake it.
+void runModalDialog(QDialog& dialog)
+{
+    bool finished = false;
+    QObject::connect(&dialog, &QDialog::finished, &dialog, [&finished] {
+        finished = true;
+        PostMessage(nullptr, WM_NULL, 0, 0);
+    });
+    dialog.open();
+    runModal([&] { return finished || !dialog.isVisible(); });
+}
+
+} // namespace
+
 // ---- the backend ----------------------------------------------------------
 
 ScreenBackend::ScreenBackend()
@@ -607,16 +625,8 @@ int ScreenBackend::messageBox(HWND owner, const std::string& text, const std::st
     else if (buttons.size() == 1)
         box.setEscapeButton(box.buttons().front());
     box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
-    bool finished = false;
-    // The modal loop waiting in WaitMessage wakes to see the end (a
-    // message of the thread's own): Qt's events alone do not wake it.
-    QObject::connect(&box, &QMessageBox::finished, &box, [&finished] {
-        finished = true;
-        PostMessage(nullptr, WM_NULL, 0, 0);
-    });
-    box.open();
     m_openBoxes.push_back(caption + ": " + text);
-    runModal([&] { return finished || !box.isVisible(); });
+    runModalDialog(box);
     m_openBoxes.pop_back();
     auto it = ids.find(box.clickedButton());
     if (it != ids.end())
@@ -1052,15 +1062,7 @@ int ScreenBackend::runFileDialog(OPENFILENAMEA& ofn, bool save, vtsys::backend::
         ShowWindow(host.dialog, SW_SHOWNA);
     }
     dlg.startWatching();
-    bool finished = false;
-    // The modal loop waiting in WaitMessage wakes to see the end (a
-    // message of the thread's own): Qt's events alone do not wake it.
-    QObject::connect(&dlg, &QFileDialog::finished, &dlg, [&finished] {
-        finished = true;
-        PostMessage(nullptr, WM_NULL, 0, 0);
-    });
-    dlg.open();
-    runModal([&] { return finished || !dlg.isVisible(); });
+    runModalDialog(dlg);
     // At OK the host has laid the choice into the record (see done).
     return dlg.result() == QDialog::Accepted ? 1 : 0;
 }
@@ -1078,15 +1080,7 @@ int ScreenBackend::runColorDialog(HWND owner, COLORREF initial, DWORD, COLORREF&
     QColorDialog dlg(toQt(initial), parent);
     dlg.setOption(QColorDialog::DontUseNativeDialog);
     dlg.setWindowModality(Qt::ApplicationModal);
-    bool finished = false;
-    // The modal loop waiting in WaitMessage wakes to see the end (a
-    // message of the thread's own): Qt's events alone do not wake it.
-    QObject::connect(&dlg, &QColorDialog::finished, &dlg, [&finished] {
-        finished = true;
-        PostMessage(nullptr, WM_NULL, 0, 0);
-    });
-    dlg.open();
-    runModal([&] { return finished || !dlg.isVisible(); });
+    runModalDialog(dlg);
     if (dlg.result() != QDialog::Accepted)
         return 0;
     const QColor chosen = dlg.selectedColor();

@@ -11,6 +11,7 @@
 #include "vtsys/commdlg.h"
 
 #include "backend.h"
+#include "harness_internal.h"
 #include "vtsys/harness.h"
 #include "vtsys/winctrl.h"
 #include "vtsys/wingdi.h"
@@ -36,27 +37,18 @@ namespace vtsys::harness {
 
 namespace {
 
-struct FileDialogState {
-    std::mutex m;
-    FileDialogResponder responder;
-    std::vector<ShownFileDialog> shown;
-};
+using FileDialogRecord = detail::ShownRecord<ShownFileDialog, FileDialogResponder>;
+using ColorDialogRecord = detail::ShownRecord<ShownColorDialog, ColorDialogResponder>;
 
-FileDialogState& fileDialogState()
+FileDialogRecord& fileDialogState()
 {
-    static FileDialogState* s = new FileDialogState;
+    static auto* s = new FileDialogRecord;
     return *s;
 }
 
-struct ColorDialogState {
-    std::mutex m;
-    ColorDialogResponder responder;
-    std::vector<ShownColorDialog> shown;
-};
-
-ColorDialogState& colorDialogState()
+ColorDialogRecord& colorDialogState()
 {
-    static ColorDialogState* s = new ColorDialogState;
+    static auto* s = new ColorDialogRecord;
     return *s;
 }
 
@@ -64,36 +56,32 @@ ColorDialogState& colorDialogState()
 
 void setColorDialogResponder(ColorDialogResponder responder)
 {
-    std::lock_guard lock(colorDialogState().m);
-    colorDialogState().responder = std::move(responder);
+    colorDialogState().setResponder(std::move(responder));
 }
 
 const std::vector<ShownColorDialog>& shownColorDialogs()
 {
-    return colorDialogState().shown;
+    return colorDialogState().shown();
 }
 
 void clearShownColorDialogs()
 {
-    std::lock_guard lock(colorDialogState().m);
-    colorDialogState().shown.clear();
+    colorDialogState().clearShown();
 }
 
 void setFileDialogResponder(FileDialogResponder responder)
 {
-    std::lock_guard lock(fileDialogState().m);
-    fileDialogState().responder = std::move(responder);
+    fileDialogState().setResponder(std::move(responder));
 }
 
 const std::vector<ShownFileDialog>& shownFileDialogs()
 {
-    return fileDialogState().shown;
+    return fileDialogState().shown();
 }
 
 void clearShownFileDialogs()
 {
-    std::lock_guard lock(fileDialogState().m);
-    fileDialogState().shown.clear();
+    fileDialogState().clearShown();
 }
 
 } // namespace vtsys::harness
@@ -734,13 +722,7 @@ BOOL runDialog(LPOPENFILENAMEA ofn, bool save)
             h->typeChosen(filterIndex);
     };
 
-    FileDialogResponder responder;
-    {
-        auto& st = vtsys::harness::fileDialogState();
-        std::lock_guard lock(st.m);
-        responder = st.responder;
-        st.shown.push_back(shown);
-    }
+    const FileDialogResponder responder = vtsys::harness::fileDialogState().keepAndAsk(shown);
     std::vector<std::string> answer;
     if (responder) {
         try {
@@ -807,13 +789,7 @@ VT_EXPORT BOOL ChooseColorA(LPCHOOSECOLORA cc)
     shown.initial = initial;
     shown.flags = cc->Flags;
     std::copy(std::begin(custom), std::end(custom), shown.custom.begin());
-    ColorDialogResponder responder;
-    {
-        auto& st = vtsys::harness::colorDialogState();
-        std::lock_guard lock(st.m);
-        responder = st.responder;
-        st.shown.push_back(shown);
-    }
+    const ColorDialogResponder responder = vtsys::harness::colorDialogState().keepAndAsk(shown);
     std::array<COLORREF, 16> answerCustom = shown.custom;
     bool ok = false;
     if (responder) {

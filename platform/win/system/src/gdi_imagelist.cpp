@@ -10,6 +10,7 @@
 // transparent, ORed on top.  Mapping modes, clipping, palettes, printers
 // and metafile recording thus behave as for any other blit.
 #include "gdi_internal.h"
+#include "id_table.h"
 #include "vtsys/imagelist.h"
 #include "vtsys/winuser.h"
 
@@ -54,24 +55,17 @@ struct ImageList {
 // Lists live in a table of their own; their ids sit above the kernel
 // handles' and the drawing objects' ranges, so a list handle given to
 // another kind of call finds nothing.
-struct ListTable {
-    std::mutex mutex;
-    std::unordered_map<uint32_t, std::unique_ptr<ImageList>> lists;
-    uint32_t next = 0x40000000u;
-};
+using ListTable = IdTable<std::unique_ptr<ImageList>>;
 
 ListTable& lists()
 {
-    static ListTable* t = new ListTable; // lists may be destroyed from static destructors
+    static auto* t = new ListTable(0x40000000u, 0x7FFFFFECu, 4); // lists may be destroyed from static destructors
     return *t;
 }
 
 ImageList* findList(HIMAGELIST handle)
 {
-    ListTable& t = lists();
-    std::lock_guard lock(t.mutex);
-    auto it = t.lists.find(vtHandleId(handle));
-    return it == t.lists.end() ? nullptr : it->second.get();
+    return lists().find(vtHandleId(handle));
 }
 
 // Rebuilds the pixel rows for a new image count, keeping images
@@ -384,14 +378,7 @@ VT_EXPORT HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int, int)
         list->cx = cx;
         list->cy = cy;
         list->flags = flags;
-        ListTable& t = lists();
-        std::lock_guard lock(t.mutex);
-        uint32_t id = t.next;
-        while (t.lists.count(id))
-            id += 4;
-        t.next = id + 4 >= 0x7FFFFFF0u ? 0x40000000u : id + 4;
-        t.lists.emplace(id, std::move(list));
-        return vtHandleFromId<HIMAGELIST>(id);
+        return vtHandleFromId<HIMAGELIST>(lists().add(std::move(list)));
     } catch (...) {
         return nullptr;
     }
@@ -399,16 +386,9 @@ VT_EXPORT HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int, int)
 
 VT_EXPORT BOOL ImageList_Destroy(HIMAGELIST handle)
 {
-    std::unique_ptr<ImageList> doomed;
-    {
-        ListTable& t = lists();
-        std::lock_guard lock(t.mutex);
-        auto it = t.lists.find(vtHandleId(handle));
-        if (it == t.lists.end())
-            return FALSE;
-        doomed = std::move(it->second);
-        t.lists.erase(it);
-    }
+    const std::unique_ptr<ImageList> doomed = lists().take(vtHandleId(handle));
+    if (!doomed)
+        return FALSE;
     for (uint32_t id : {doomed->imageBitmap, doomed->maskBitmap})
         if (GdiObject* o = findObject(id); o && o->kind == ObjectKind::Bitmap)
             removeObject(id);

@@ -566,11 +566,10 @@ VT_EXPORT HGLOBAL vtsysMetaFilePicture(HMETAFILE metafile, LONG xExt, LONG yExt)
 {
     if (!metafile)
         return nullptr;
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE, sizeof(METAFILEPICT));
-    auto* picture = block ? static_cast<METAFILEPICT*>(GlobalLock(block)) : nullptr;
-    if (!picture) {
-        if (block)
-            GlobalFree(block);
+    METAFILEPICT* picture = nullptr;
+    HGLOBAL block
+        = vtsysGlobalAllocLocked(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE, sizeof(METAFILEPICT), &picture);
+    if (!block) {
         DeleteMetaFile(metafile);
         return nullptr;
     }

@@ -3,6 +3,7 @@
 #include "gdi_internal.h"
 
 #include "backend.h"
+#include "id_table.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -21,15 +22,11 @@ namespace {
 // a handle is never taken for one.
 constexpr uint32_t kFirstId = 0x00010000;
 
-struct ObjectTable {
-    std::mutex mutex;
-    std::unordered_map<uint32_t, std::unique_ptr<GdiObject>> objects;
-    uint32_t nextId = kFirstId;
-};
+using ObjectTable = IdTable<std::unique_ptr<GdiObject>>;
 
 ObjectTable& table()
 {
-    static ObjectTable* t = new ObjectTable; // outlives static destructors
+    static auto* t = new ObjectTable(kFirstId, UINT32_MAX, 1); // outlives static destructors
     return *t;
 }
 
@@ -37,21 +34,12 @@ ObjectTable& table()
 
 uint32_t addObject(std::unique_ptr<GdiObject> object)
 {
-    ObjectTable& t = table();
-    std::lock_guard lock(t.mutex);
-    uint32_t id = t.nextId++;
-    while (id < kFirstId || t.objects.count(id))
-        id = t.nextId++;
-    t.objects.emplace(id, std::move(object));
-    return id;
+    return table().add(std::move(object));
 }
 
 GdiObject* findObject(uint32_t id)
 {
-    ObjectTable& t = table();
-    std::lock_guard lock(t.mutex);
-    auto it = t.objects.find(id);
-    return it == t.objects.end() ? nullptr : it->second.get();
+    return table().find(id);
 }
 
 namespace {
@@ -101,19 +89,8 @@ FontObject* findFont(HFONT font)
 
 bool removeObject(uint32_t id)
 {
-    std::unique_ptr<GdiObject> doomed;
-    {
-        ObjectTable& t = table();
-        std::lock_guard lock(t.mutex);
-        auto it = t.objects.find(id);
-        if (it == t.objects.end())
-            return false;
-        doomed = std::move(it->second);
-        t.objects.erase(it);
-    }
     // Destroyed outside the lock: a printer context ends its job here.
-    doomed.reset();
-    return true;
+    return table().take(id) != nullptr;
 }
 
 bool ensureGuiApplication()

@@ -101,6 +101,24 @@ VT_EXPORT HGLOBAL GlobalAlloc(UINT uFlags, SIZE_T dwBytes)
     return vtHandleFromId<HGLOBAL>(id);
 }
 
+VT_EXPORT HGLOBAL vtsysGlobalAllocLocked(UINT uFlags, SIZE_T dwBytes, LPVOID* ppData)
+{
+    if (!ppData) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    *ppData = nullptr;
+    HGLOBAL block = GlobalAlloc(uFlags, dwBytes);
+    if (!block)
+        return nullptr;
+    *ppData = GlobalLock(block);
+    if (!*ppData) {
+        GlobalFree(block);
+        return nullptr;
+    }
+    return block;
+}
+
 VT_EXPORT HGLOBAL GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags)
 {
     Heap& hp = heap();

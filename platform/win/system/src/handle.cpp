@@ -3,11 +3,9 @@
 // instead of closing an unrelated object that took its number.
 #include "handle.h"
 
+#include "id_table.h"
 #include "session.h"
 #include "vtsys/winshare.h"
-
-#include <mutex>
-#include <unordered_map>
 
 namespace vtsys::handles {
 
@@ -16,15 +14,11 @@ namespace {
 constexpr uint32_t kFirst = 0x1000;
 constexpr uint32_t kLast = 0x3ffffffc;
 
-struct Table {
-    std::mutex mutex;
-    std::unordered_map<uint32_t, std::shared_ptr<KernelObject>> objects;
-    uint32_t next = kFirst;
-};
+using Table = IdTable<std::shared_ptr<KernelObject>>;
 
 Table& table()
 {
-    static Table* t = new Table; // handles may be closed from static destructors
+    static auto* t = new Table(kFirst, kLast, 4); // handles may be closed from static destructors
     return *t;
 }
 
@@ -40,37 +34,22 @@ HANDLE add(std::shared_ptr<KernelObject> object)
 {
     if (!object)
         return nullptr;
-    Table& t = table();
-    std::lock_guard lock(t.mutex);
-    for (uint32_t tries = 0; tries < (kLast - kFirst) / 4 + 1; ++tries) {
-        const uint32_t id = t.next;
-        t.next = t.next >= kLast ? kFirst : t.next + 4;
-        if (t.objects.emplace(id, object).second)
-            return vtHandleFromId<HANDLE>(id);
+    const uint32_t id = table().add(std::move(object));
+    if (!id) {
+        session::setLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
     }
-    session::setLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
+    return vtHandleFromId<HANDLE>(id);
 }
 
 std::shared_ptr<KernelObject> get(HANDLE handle)
 {
-    Table& t = table();
-    std::lock_guard lock(t.mutex);
-    auto it = t.objects.find(vtHandleId(handle));
-    return it == t.objects.end() ? nullptr : it->second;
+    return table().find(vtHandleId(handle));
 }
 
 bool remove(HANDLE handle)
 {
-    std::shared_ptr<KernelObject> doomed; // destroyed outside the lock
-    Table& t = table();
-    std::lock_guard lock(t.mutex);
-    auto it = t.objects.find(vtHandleId(handle));
-    if (it == t.objects.end())
-        return false;
-    doomed = std::move(it->second);
-    t.objects.erase(it);
-    return true;
+    return table().take(vtHandleId(handle)) != nullptr; // destroyed outside the lock
 }
 
 } // namespace vtsys::handles

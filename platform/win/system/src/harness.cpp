@@ -11,12 +11,10 @@ namespace vtsys::harness {
 namespace {
 
 struct HarnessState {
-    std::mutex m;
-    MessageBoxResponder messageBoxResponder;
-    DialogResponder dialogResponder;
+    detail::ShownRecord<ShownMessageBox, MessageBoxResponder> boxes;
+    detail::ShownRecord<std::string, DialogResponder> dialogs;
+    std::mutex popupMutex;
     PopupMenuResponder popupResponder;
-    std::vector<ShownMessageBox> boxes;
-    std::vector<std::string> dialogs;
 };
 
 HarnessState& state()
@@ -33,41 +31,37 @@ constexpr int IDOK_ = 1, IDCANCEL_ = 2, IDABORT_ = 3, IDRETRY_ = 4, IDIGNORE_ = 
 
 void setMessageBoxResponder(MessageBoxResponder responder)
 {
-    std::lock_guard<std::mutex> lock(state().m);
-    state().messageBoxResponder = std::move(responder);
+    state().boxes.setResponder(std::move(responder));
 }
 
 const std::vector<ShownMessageBox>& shownMessageBoxes()
 {
-    return state().boxes;
+    return state().boxes.shown();
 }
 
 void clearShownMessageBoxes()
 {
-    std::lock_guard<std::mutex> lock(state().m);
-    state().boxes.clear();
+    state().boxes.clearShown();
 }
 
 void setDialogResponder(DialogResponder responder)
 {
-    std::lock_guard<std::mutex> lock(state().m);
-    state().dialogResponder = std::move(responder);
+    state().dialogs.setResponder(std::move(responder));
 }
 
 const std::vector<std::string>& shownDialogs()
 {
-    return state().dialogs;
+    return state().dialogs.shown();
 }
 
 void clearShownDialogs()
 {
-    std::lock_guard<std::mutex> lock(state().m);
-    state().dialogs.clear();
+    state().dialogs.clearShown();
 }
 
 void setPopupMenuResponder(PopupMenuResponder responder)
 {
-    std::lock_guard<std::mutex> lock(state().m);
+    std::lock_guard lock(state().popupMutex);
     state().popupResponder = std::move(responder);
 }
 
@@ -123,11 +117,7 @@ int defaultMessageBoxAnswer(UINT type)
 
 int answerMessageBox(ShownMessageBox& box)
 {
-    MessageBoxResponder responder;
-    {
-        std::lock_guard<std::mutex> lock(state().m);
-        responder = state().messageBoxResponder;
-    }
+    const MessageBoxResponder responder = state().boxes.responder();
     int answer = 0;
     if (responder) {
         try {
@@ -139,27 +129,20 @@ int answerMessageBox(ShownMessageBox& box)
     if (answer == 0)
         answer = defaultMessageBoxAnswer(box.type);
     box.answer = answer;
-    std::lock_guard<std::mutex> lock(state().m);
-    state().boxes.push_back(box);
+    state().boxes.keep(box);
     return answer;
 }
 
 bool hasDialogResponder()
 {
-    std::lock_guard<std::mutex> lock(state().m);
-    return static_cast<bool>(state().dialogResponder);
+    return static_cast<bool>(state().dialogs.responder());
 }
 
 void runDialogResponder(HWND dialog)
 {
     char title[512] = "";
     GetWindowText(dialog, title, sizeof(title));
-    DialogResponder responder;
-    {
-        std::lock_guard<std::mutex> lock(state().m);
-        state().dialogs.push_back(title);
-        responder = state().dialogResponder;
-    }
+    const DialogResponder responder = state().dialogs.keepAndAsk(title);
     if (!responder)
         return;
     try {
@@ -172,7 +155,7 @@ UINT answerPopupMenu(HMENU menu)
 {
     PopupMenuResponder responder;
     {
-        std::lock_guard<std::mutex> lock(state().m);
+        std::lock_guard lock(state().popupMutex);
         responder = state().popupResponder;
     }
     if (!responder)

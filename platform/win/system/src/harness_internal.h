@@ -5,7 +5,51 @@
 
 #include "vtsys/harness.h"
 
+#include <mutex>
+#include <utility>
+#include <vector>
+
 namespace vtsys::harness::detail {
+
+// The responder a test installs for one kind of window and the record of
+// every such window shown, in order, under one lock.
+template<typename Shown, typename Responder> class ShownRecord {
+public:
+    void setResponder(Responder responder)
+    {
+        std::lock_guard lock(m_mutex);
+        m_responder = std::move(responder);
+    }
+    // A copy to call outside the lock: a responder may show another window.
+    Responder responder()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_responder;
+    }
+    void keep(const Shown& shown)
+    {
+        std::lock_guard lock(m_mutex);
+        m_shown.push_back(shown);
+    }
+    // Keeps a window being shown; the responder to ask about it.
+    Responder keepAndAsk(const Shown& shown)
+    {
+        std::lock_guard lock(m_mutex);
+        m_shown.push_back(shown);
+        return m_responder;
+    }
+    void clearShown()
+    {
+        std::lock_guard lock(m_mutex);
+        m_shown.clear();
+    }
+    const std::vector<Shown>& shown() const { return m_shown; }
+
+private:
+    std::mutex m_mutex;
+    Responder m_responder;
+    std::vector<Shown> m_shown;
+};
 
 // True while no display backend is active (always, for now): message boxes,
 // modal dialogs and popup menus are answered by the harness.

@@ -299,6 +299,11 @@ uint32_t executableModuleId()
     return m ? m->id : 0;
 }
 
+uint32_t moduleOfInstance(HINSTANCE instance)
+{
+    return instance ? vtHandleId(instance) : executableModuleId();
+}
+
 } // namespace vtsys::sys
 
 VT_EXPORT HMODULE LoadLibrary(LPCSTR lpLibFileName)

@@ -26,15 +26,11 @@ struct ModuleResources {
     std::map<UINT, Toolbar> toolbars;
 };
 
-struct Registry {
-    std::mutex mutex;
-    std::map<uint32_t, ModuleResources> byModule;
-};
+using Registry = vtsys::sys::ModuleTables<ModuleResources>;
 
 Registry& registry()
 {
-    static auto* r = new Registry; // never destroyed: modules unload after static destruction
-    return *r;
+    return Registry::instance();
 }
 
 // The number a name gives: MAKEINTRESOURCE(id) or "#id"; 0 for any other.
@@ -49,11 +45,6 @@ UINT resourceNumber(LPCSTR name)
     char* end = nullptr;
     const unsigned long n = std::strtoul(name + 1, &end, 10);
     return (*end == '\0' && n <= 0xFFFF) ? static_cast<UINT>(n) : 0;
-}
-
-uint32_t moduleOf(HINSTANCE instance)
-{
-    return instance ? vtHandleId(instance) : vtsys::sys::executableModuleId();
 }
 
 bool storeBytes(const void* address, UINT id, const void* bytes, size_t size, bool bitmap)
@@ -80,7 +71,7 @@ const std::vector<uint8_t>* findLocked(HINSTANCE instance, LPCSTR name, bool bit
 {
     const UINT id = resourceNumber(name);
     Registry& r = registry();
-    auto m = r.byModule.find(moduleOf(instance));
+    auto m = r.byModule.find(vtsys::sys::moduleOfInstance(instance));
     if (id == 0 || m == r.byModule.end())
         return nullptr;
     const auto& table = bitmap ? m->second.bitmaps : m->second.menus;
@@ -155,9 +146,7 @@ bool readLevel(const uint8_t* data, size_t size, size_t& at, HMENU menu, int dep
 namespace vtsys::sys {
 void dropResources(uint32_t moduleId)
 {
-    Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    r.byModule.erase(moduleId);
+    registry().drop(moduleId);
 }
 } // namespace vtsys::sys
 
@@ -206,7 +195,7 @@ VT_EXPORT const VtToolbarResource* vtsysFindToolbarResource(HINSTANCE instance, 
     const UINT id = resourceNumber(name);
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
-    auto m = r.byModule.find(moduleOf(instance));
+    auto m = r.byModule.find(vtsys::sys::moduleOfInstance(instance));
     if (id == 0 || m == r.byModule.end())
         return nullptr;
     auto it = m->second.toolbars.find(id);

@@ -74,14 +74,10 @@ HDROP makeDrop(const std::vector<std::string>& paths, POINT pt, bool nonClient)
     size_t bytes = sizeof(DROPFILES) + 1;
     for (const auto& p : paths)
         bytes += p.size() + 1;
-    HGLOBAL block = GlobalAlloc(GHND, bytes);
+    char* base = nullptr;
+    HGLOBAL block = vtsysGlobalAllocLocked(GHND, bytes, &base);
     if (!block)
         return nullptr;
-    auto* base = static_cast<char*>(GlobalLock(block));
-    if (!base) {
-        GlobalFree(block);
-        return nullptr;
-    }
     DROPFILES header {};
     header.pFiles = sizeof(DROPFILES);
     header.pt = pt;

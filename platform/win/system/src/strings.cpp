@@ -9,25 +9,15 @@
 
 namespace {
 
-struct Tables {
-    std::mutex mutex;
-    std::map<uint32_t, std::map<UINT, const char*>> byModule;
-};
-
-Tables& tables()
-{
-    static auto* t = new Tables;
-    return *t;
-}
+// Each module's strings by id; the texts live in the module.
+using Tables = vtsys::sys::ModuleTables<std::map<UINT, const char*>>;
 
 } // namespace
 
 namespace vtsys::sys {
 void dropStringTables(uint32_t moduleId)
 {
-    Tables& t = tables();
-    std::lock_guard lock(t.mutex);
-    t.byModule.erase(moduleId);
+    Tables::instance().drop(moduleId);
 }
 } // namespace vtsys::sys
 
@@ -39,7 +29,7 @@ VT_EXPORT void vtsysRegisterStringTable(const void* anyAddressInModule, const Vt
     if (!module)
         return;
     try {
-        Tables& t = tables();
+        Tables& t = Tables::instance();
         std::lock_guard lock(t.mutex);
         auto& table = t.byModule[module];
         for (size_t i = 0; i < count; ++i)
@@ -57,8 +47,8 @@ VT_EXPORT int LoadString(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchB
         return 0;
     }
     lpBuffer[0] = '\0';
-    const uint32_t module = hInstance ? vtHandleId(hInstance) : vtsys::sys::executableModuleId();
-    Tables& t = tables();
+    const uint32_t module = vtsys::sys::moduleOfInstance(hInstance);
+    Tables& t = Tables::instance();
     std::lock_guard lock(t.mutex);
     auto m = t.byModule.find(module);
     if (m == t.byModule.end()) {

@@ -52,6 +52,27 @@ TEST(GlobalMemory, HandlesLockSizeReallocateAndFree)
     EXPECT_EQ(LocalFree(addr), nullptr);
 }
 
+TEST(GlobalMemory, ABlockMadeLockedIsLockedOnceAndFilledThroughItsFirstByte)
+{
+    char* text = nullptr;
+    HGLOBAL h = vtsysGlobalAllocLocked(GHND, 32, &text);
+    ASSERT_NE(h, nullptr);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(GlobalHandle(text), h);
+    EXPECT_EQ(GlobalSize(h), 32u);
+    EXPECT_EQ(GlobalFlags(h) & GMEM_LOCKCOUNT, 1u);
+    for (int i = 0; i < 32; ++i)
+        EXPECT_EQ(text[i], 0) << i; // GHND zero-initialises
+    EXPECT_FALSE(GlobalUnlock(h));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(NO_ERROR));
+    EXPECT_EQ(GlobalFree(h), nullptr);
+
+    // Without a place for the address nothing is made.
+    SetLastError(NO_ERROR);
+    EXPECT_EQ(vtsysGlobalAllocLocked(GHND, 32, static_cast<LPVOID*>(nullptr)), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
 class ClipboardTest : public ::testing::Test {
 protected:
     void TearDown() override

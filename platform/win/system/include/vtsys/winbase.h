@@ -178,6 +178,19 @@ VT_EXPORT HGLOBAL GlobalFree(HGLOBAL hMem);
 VT_EXPORT UINT GlobalFlags(HGLOBAL hMem);
 /* The handle of the block that starts at pMem. */
 VT_EXPORT HGLOBAL GlobalHandle(LPCVOID pMem);
+/* A new block (GlobalAlloc) locked once, its first byte in *ppData; null,
+ * with *ppData null and no block left over, when either step fails. */
+VT_EXPORT HGLOBAL vtsysGlobalAllocLocked(UINT uFlags, SIZE_T dwBytes, LPVOID* ppData);
+#ifdef __cplusplus
+/* The same with the first byte as the pointer the block is filled through. */
+template<typename T> inline HGLOBAL vtsysGlobalAllocLocked(UINT uFlags, SIZE_T dwBytes, T** ppData)
+{
+    void* data = nullptr;
+    HGLOBAL block = vtsysGlobalAllocLocked(uFlags, dwBytes, &data);
+    *ppData = static_cast<T*>(data);
+    return block;
+}
+#endif
 
 VT_EXPORT HLOCAL LocalAlloc(UINT uFlags, SIZE_T uBytes);
 VT_EXPORT HLOCAL LocalReAlloc(HLOCAL hMem, SIZE_T uBytes, UINT uFlags);
