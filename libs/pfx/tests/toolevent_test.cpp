@@ -3,11 +3,13 @@
 // is 0.
 #include "kspfx/toolevent.h"
 
+#include <vtsys/winuser.h>
+
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(CommonToolEvent, closesOnlyOnTheCloseRequestAndAnswersOnlyTheHelpQuestion)
+TEST(CommonToolEvent, ClosesOnlyOnTheCloseRequestAndAnswersOnlyTheHelpQuestion)
 {
     const struct {
         const char* name;
