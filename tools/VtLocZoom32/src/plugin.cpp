@@ -7,6 +7,7 @@
 #include "view.h"
 
 #include "kspfx/kspfx.h"
+#include "kspfx/reportobject.h"
 #include "kspfx/tool.h"
 #include "vtloczoom32_macro.h"
 #include "vtproto/appmsg.h"
@@ -772,19 +773,6 @@ PFX_CLIENT_PROC(Task1ClientProc, LocZoomTool)
 
 namespace {
 
-HGLOBAL textBlock(const char* text)
-{
-    const size_t n = std::strlen(text);
-    HGLOBAL block = GlobalAlloc(GMEM_DDESHARE | GMEM_MOVEABLE | GMEM_ZEROINIT, n + 2);
-    if (!block)
-        return nullptr;
-    if (auto* p = static_cast<char*>(GlobalLock(block))) {
-        std::memcpy(p, text, n);
-        GlobalUnlock(block);
-    }
-    return block;
-}
-
 // The picture item: a cross over the window's client size.  Without the
 // window there is no size, and so no picture.
 HGLOBAL crossPicture()
@@ -843,9 +831,9 @@ PFX_EXPORT(HGLOBAL, RptObjHandler, (const RptObjRequest* request, HWND window), 
     if (request->request == RPTREQ_AVAILABLE)
         return reinterpret_cast<HGLOBAL>(static_cast<uintptr_t>(text || picture ? 1 : 0));
     if (request->format == CF_TEXT)
-        return textBlock(name.c_str());
+        return pfx::ReportTextBlock(name);
     if (text)
-        return textBlock("Text Object");
+        return pfx::ReportTextBlock("Text Object");
     if (picture)
         return crossPicture();
     return nullptr;
