@@ -10,6 +10,7 @@
 #include "varnamedialog.h"
 #include "window.h"
 
+#include "kspfx/dialogitems.h"
 #include "kspfx/tabsheet.h"
 
 #include "vtutil/resources.h"
@@ -267,24 +268,12 @@ private:
         }
     }
 
-    std::string comboText(int id, int index) const
-    {
-        const auto length = SendDlgItemMessage(window(), id, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
-        if (length < 0)
-            return {};
-        std::string text(static_cast<size_t>(length) + 1, '\0');
-        SendDlgItemMessage(
-            window(), id, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
-        text.resize(std::char_traits<char>::length(text.c_str()));
-        return text;
-    }
-
     void sourceChosen()
     {
         const auto i = SendDlgItemMessage(window(), kIdSource, CB_GETCURSEL, 0, 0);
         if (i < 0)
             return;
-        m_title = comboText(kIdSource, static_cast<int>(i));
+        m_title = pfx::ComboItemText(item(kIdSource), static_cast<int>(i));
         fill();
     }
 
