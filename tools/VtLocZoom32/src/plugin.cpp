@@ -6,6 +6,7 @@
 // MacroExecFunction1; the report object offers a text and a picture item.
 #include "view.h"
 
+#include "kspfx/dialogitems.h"
 #include "kspfx/kspfx.h"
 #include "kspfx/reportobject.h"
 #include "kspfx/tool.h"
@@ -189,13 +190,7 @@ ZoomWindow::ZoomWindow(LocZoomTask& task, HWND parent)
 
 RECT ZoomWindow::imageArea() const
 {
-    RECT r {};
-    HWND area = item(kImageArea);
-    if (!area)
-        return r;
-    GetWindowRect(area, &r);
-    MapWindowPoints(nullptr, m_hwnd, reinterpret_cast<POINT*>(&r), 2);
-    return r;
+    return pfx::ItemClientRect(m_hwnd, kImageArea);
 }
 
 bool ZoomWindow::onInitDialog()
