@@ -11,6 +11,7 @@
 #include "window.h"
 
 #include "kspfx/dialogitems.h"
+#include "kspfx/host.h"
 #include "kspfx/tabsheet.h"
 
 #include "vtutil/resources.h"
@@ -496,19 +497,8 @@ private:
     {
         std::string filter = Text(kTextListFilter) + "(*.dcl)|*.dcl|";
         std::replace(filter.begin(), filter.end(), '|', '\0');
-        char path[MAX_PATH] = {};
-        OPENFILENAME ofn {};
-        ofn.lStructSize = sizeof ofn;
-        ofn.hwndOwner = window();
-        ofn.lpstrFilter = filter.c_str();
-        ofn.nFilterIndex = 1;
-        ofn.lpstrFile = path;
-        ofn.nMaxFile = sizeof path;
-        ofn.lpstrDefExt = "dcl";
-        ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_EXPLORER;
-        const BOOL chosen = saving ? GetSaveFileName(&ofn) : GetOpenFileName(&ofn);
-        path[sizeof path - 1] = '\0';
-        return chosen ? std::string(path) : std::string();
+        return pfx::AskFile(window(), saving, filter.c_str(), nullptr, nullptr,
+            OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_EXPLORER, {}, "dcl");
     }
 
     void loadList()
