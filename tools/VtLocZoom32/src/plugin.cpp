@@ -9,6 +9,7 @@
 #include "kspfx/dialogitems.h"
 #include "kspfx/kspfx.h"
 #include "kspfx/reportobject.h"
+#include "kspfx/taskmenu.h"
 #include "kspfx/tool.h"
 #include "vtloczoom32_macro.h"
 #include "vtproto/appmsg.h"
@@ -621,14 +622,7 @@ LocZoomTool::~LocZoomTool()
 
 int LocZoomTool::menu(const pfx::MenuCall& call)
 {
-    Enter(call.mainWindow, call.progress);
-    if (call.code != 1)
-        return -1;
-    LocZoomTask* t = task(true);
-    if (!t)
-        return -1;
-    t->OnShowTaskDlg(TRUE);
-    return 0;
+    return pfx::ShowTaskFromMenu(*this, call);
 }
 
 // ---- Macro commands ----
