@@ -197,6 +197,7 @@ std::string AskFile(HWND owner, bool save, const char* filter, const char* folde
     ofn.Flags = flags;
     if (!(save ? GetSaveFileName(&ofn) : GetOpenFileName(&ofn)))
         return {};
+    file[sizeof file - 1] = '\0';
     return file;
 }
 

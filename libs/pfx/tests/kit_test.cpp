@@ -3,6 +3,7 @@
 // program does (the request codes and records of vtproto/).
 #include "kspfx/kspfx.h"
 #include "kspfx/profile.h"
+#include "kspfx/taskmenu.h"
 #include "kspfx/tool.h"
 
 #include "vtproto/apprequest.h"
@@ -609,6 +610,43 @@ TEST(KitTaskTool, ATaskOfAMainWindowThatIsGoneIsDropped)
     }
     EXPECT_EQ(g_liveTasks, 0);
     DestroyWindow(second);
+}
+
+// A task that counts how often its dialog was asked to show.
+struct ShownTask : CkPluginTask {
+    explicit ShownTask(HWND main)
+        : CkPluginTask(main, "Shown")
+    {
+    }
+    BOOL OnShowTaskDlg(BOOL show) override
+    {
+        shown += show ? 1 : 0;
+        return TRUE;
+    }
+    int shown = 0;
+};
+struct ShownTool : pfx::TaskTool<ShownTask> { };
+
+// The menu item of such a tool: code 1 makes the task and shows its dialog
+// (0); any other code is refused (-1) and shows nothing, making no task.
+TEST(KitTaskTool, MenuCodeOneShowsTheTasksDialogAndOtherCodesAreRefused)
+{
+    HWND main = CreateWindow("STATIC", "main", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(main, nullptr);
+    ShownTool tool;
+    for (const int code : {-1, 0, 2, 1001}) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(pfx::ShowTaskFromMenu(tool, pfx::MenuCall {nullptr, main, 0, 0, 0, code, nullptr}), -1);
+        EXPECT_EQ(tool.task(false), nullptr);
+    }
+    EXPECT_EQ(pfx::ShowTaskFromMenu(tool, pfx::MenuCall {nullptr, main, 0, 0, 0, 1, nullptr}), 0);
+    ASSERT_NE(tool.task(false), nullptr);
+    EXPECT_EQ(tool.task(false)->MainWindow(), main);
+    EXPECT_EQ(tool.task(false)->shown, 1);
+    EXPECT_EQ(pfx::ShowTaskFromMenu(tool, pfx::MenuCall {nullptr, main, 0, 0, 0, 1, nullptr}), 0);
+    EXPECT_EQ(tool.task(false)->shown, 2);
+    tool.dropTask();
+    DestroyWindow(main);
 }
 
 } // namespace

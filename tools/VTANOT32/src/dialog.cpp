@@ -13,6 +13,7 @@
 #include "ksovr50/graphpoly.h"
 #include "ksovr50/graphrect.h"
 #include "ksovr50/graphtext.h"
+#include "kspfx/dialogitems.h"
 #include "vtproto/appmsg.h"
 #include "vtutil/placement.h"
 
@@ -137,9 +138,7 @@ CDlgAnnotation::CDlgAnnotation(CAnnotTask& task, HWND parent)
 bool CDlgAnnotation::onInitDialog()
 {
     RestoreWindowPlacementShowCmd(m_hwnd, m_task.MainWindow(), kTaskName, kPlacementValue, SW_HIDE);
-    RECT place {};
-    GetWindowRect(item(kToolbarPlace), &place);
-    MapWindowPoints(nullptr, m_hwnd, reinterpret_cast<POINT*>(&place), 2);
+    const RECT place = pfx::ItemClientRect(m_hwnd, kToolbarPlace);
     pfx::BarGlyphs glyphs;
     glyphs.width = kGlyphWidth;
     glyphs.height = kGlyphHeight;
@@ -167,11 +166,7 @@ void CDlgAnnotation::layOut()
     SendMessage(bar, pfx::kTbSetRows, MAKEWPARAM(5, TRUE), reinterpret_cast<LPARAM>(&barRect));
     MapWindowPoints(nullptr, m_hwnd, reinterpret_cast<POINT*>(&barRect), 2);
     HWND show = item(kShowBox), keep = item(kKeepTextBox);
-    RECT showRect {}, keepRect {};
-    GetWindowRect(show, &showRect);
-    GetWindowRect(keep, &keepRect);
-    MapWindowPoints(nullptr, m_hwnd, reinterpret_cast<POINT*>(&showRect), 2);
-    MapWindowPoints(nullptr, m_hwnd, reinterpret_cast<POINT*>(&keepRect), 2);
+    const RECT showRect = pfx::ItemClientRect(m_hwnd, kShowBox), keepRect = pfx::ItemClientRect(m_hwnd, kKeepTextBox);
     // Only with room under the bar: the check boxes move up under it, the
     // window shrinks around the controls and the bar is centred.
     if (showRect.top < barRect.bottom)

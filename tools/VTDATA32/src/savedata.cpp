@@ -13,6 +13,7 @@
 #include "window/window.h"
 
 #include "ksgrid32.h"
+#include "kspfx/cliptext.h"
 
 #include "vtbase/safefile.h"
 #include "vtutil/files.h"
@@ -162,29 +163,6 @@ std::string gridText(const CollectorTask& t, bool stats, bool columnTitles, bool
     return out;
 }
 
-// The text on the clipboard, as the grid would put it there; false when
-// the clipboard could not be had.
-bool textToClipboard(HWND owner, const std::string& text)
-{
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
-    if (!block)
-        return false;
-    if (auto* p = static_cast<char*>(GlobalLock(block))) {
-        std::memcpy(p, text.c_str(), text.size() + 1);
-        GlobalUnlock(block);
-    }
-    if (!OpenClipboard(owner)) {
-        GlobalFree(block);
-        return false;
-    }
-    EmptyClipboard();
-    const bool set = SetClipboardData(CF_TEXT, block) != nullptr;
-    CloseClipboard();
-    if (!set)
-        GlobalFree(block);
-    return set;
-}
-
 HWND gridOf(CollectorTask& t, bool stats)
 {
     CollectorWindow* w = WindowOf(t, false);
@@ -284,7 +262,8 @@ LONG OutputTable(CollectorTask& t, std::string path, bool stats, int destination
                 return pfx::SayRefusal(kCommand, kUnknownCommand,
                     "the table can be saved to a file only: printing, the clipboard and spreadsheets need the "
                     "collector's window");
-            else if (!textToClipboard(owner,
+            // The text on the clipboard, as the grid would put it there.
+            else if (!pfx::putTextOnClipboard(owner,
                          gridText(t, stats, !(gridFlags & kGridNoColumnTitles), !(gridFlags & kGridNoRowTitles))))
                 return pfx::SayRefusal(kCommand, kBadArgument, "the clipboard could not be opened");
             if (destination == kToSpreadsheet)

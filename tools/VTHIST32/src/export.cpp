@@ -23,6 +23,7 @@
 #include "hist.h"
 
 #include "graphwin/output.h"
+#include "graphwin/recordtext.h"
 
 #include <string>
 
@@ -34,38 +35,23 @@ constexpr const char* kTitle = "Vistrel Prime ヒストグラム統計";
 constexpr const char* kPixels = "ピクセル";
 constexpr const char* kGreyLevel = "グレイレベル";
 
+// The histogram's files end the HSI channels' names with a full stop.
 const char* channelNames(int model)
 {
-    switch (model) {
-    case kColourHsi:
-        return "Hue Saturation Intensity.";
-    case kColourHsv:
-        return "Hue Saturation Value";
-    case kColourYiq:
-        return "Y I Q";
-    default:
-        return "Red Green Blue";
-    }
+    return model == kColourHsi ? "Hue Saturation Intensity." : graphwin::ModelChannelNames(model);
 }
 
 using graphwin::Printed;
 
 // The parts of the output that depend on the task and the image.
-class Writer {
+class Writer : graphwin::RecordText<HistoTask, HistoWindow> {
 public:
     Writer(const HistoTask& task, const HistoWindow& record)
-        : m_task(task)
-        , m_window(record)
+        : RecordText(task, record, record.histo)
         , m_r(record.histo)
-        , m_calibration(graphwin::CalibrationOf(m_r.image, m_r.spatialCalibration, m_r.intensityCalibration))
     {
     }
 
-    std::string number(double value) const { return graphwin::FileNumber(value, m_task.commaFlag); }
-    std::string line(std::initializer_list<double> values) const
-    {
-        return graphwin::NumberLine(values, m_task.commaFlag);
-    }
     std::string countLabel() const { return graphwin::SpatialUnit(m_calibration.spatial, kPixels); }
     std::string xLabel() const { return graphwin::IntensityUnit(m_calibration.intensity, kGreyLevel); }
 
@@ -140,10 +126,7 @@ private:
         return at < m_r.counts.size() ? m_r.counts[at] : 0;
     }
 
-    const HistoTask& m_task;
-    const HistoWindow& m_window;
     const HistogramRecord& m_r;
-    graphwin::OutputCalibration m_calibration;
 };
 
 } // namespace

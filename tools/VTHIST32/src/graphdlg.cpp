@@ -277,21 +277,10 @@ HWND ownerOf(const HistoWindow& w)
 
 uint32_t BinsDialogMaximum(LONG imageType)
 {
-    switch (imageType) {
-    case IMC_GRAY:
-    case IMC_PALETTE:
-    case IMC_RGB:
-        return 256;
-    case IMC_GRAY12:
-    case IMC_RGB36:
-        return 4096;
-    case IMC_FLOAT:
-    case IMC_GRAY16:
-    case IMC_RGB48:
+    if (imageType == IMC_FLOAT)
         return kMaxBins;
-    default: // bilevel: exactly 2
-        return kMinBins;
-    }
+    // As many bins as the image has levels; a bilevel image exactly 2.
+    return std::max(LevelsOf(imageType), kMinBins);
 }
 
 const VtDlgTemplate& BinsDialogTemplate()

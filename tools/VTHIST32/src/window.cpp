@@ -5,6 +5,7 @@
 #include "hist.h"
 #include "savedlg.h"
 
+#include "graphwin/menubar.h"
 #include "graphwin/menus.h"
 #include "graphwin/procedure.h"
 #include "kspfx/export.h"
@@ -140,14 +141,8 @@ const MenuRow kReportMenu[] = {
 
 HMENU createMenu()
 {
-    HMENU bar = CreateMenu();
-    if (!bar)
-        return nullptr;
-    graphwin::AppendFileMenu(bar, kFileCommands, kTransferRows);
-    graphwin::AppendColourMenu(bar, kRgb, kChannel0, kOrder);
-    AppendMenuPopup(bar, "ﾚﾎﾟｰﾄ(&R)", kReportMenu);
-    AppendMenu(bar, MF_STRING, kUpdate, "更新(&U)");
-    return bar;
+    return graphwin::CreateGraphMenuBar(kFileCommands, kTransferRows, {kRgb, kChannel0, kOrder}, kUpdate,
+        [](HMENU bar) { AppendMenuPopup(bar, "ﾚﾎﾟｰﾄ(&R)", kReportMenu); });
 }
 
 // ---- Small helpers -------------------------------------------------------------------------

@@ -123,6 +123,29 @@ TEST_F(HistogramFiles, TheStatisticsFileOfAnRgbImageHoldsARowPerChannel)
     }
 }
 
+TEST_F(HistogramFiles, TheHeaderNamesTheChannelsOfTheColourModel)
+{
+    struct Case {
+        const char* model;
+        const char* channels;
+    };
+    // The histogram's files end the HSI channels' names with a full stop.
+    for (const Case& c : {Case {"CM_RGB", "Red Green Blue"}, Case {"CM_HSI", "Hue Saturation Intensity."},
+             Case {"CM_HSV", "Hue Saturation Value"}, Case {"CM_YIQ", "Y I Q"}}) {
+        SCOPED_TRACE(c.model);
+        const std::string file = folder + c.model + ".hst";
+        const batch_run::Outcome o = batch_run::runMacro("Model",
+            kMacroKit + "Sub Model()\r\n Dim r As Long\r\n MakeRgb 16, 8\r\n r = VtHstCreate()\r\n"
+                + " Show \"model\", VtHstSetAttr(COLORMODEL, " + c.model + ")\r\n" + " Show \"saved\", VtHstSave("
+                + quoted(file) + ", S_STATS + S_HEADER)\r\nEnd Sub\r\n");
+        ASSERT_EQ(o.status, 0) << o.err;
+        EXPECT_NE(o.out.find("model 0\nsaved 0\n"), std::string::npos) << o.out << o.err;
+        const HistFile f = readHistFile(file);
+        EXPECT_NE(
+            std::find(f.headers.begin(), f.headers.end(), std::string("Channels=") + c.channels), f.headers.end());
+    }
+}
+
 TEST_F(HistogramFiles, ASaveThatCannotBeWrittenAnswers992AndKeepsTheOldFile)
 {
     const std::string disk = folder + "disk";

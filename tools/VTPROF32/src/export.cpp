@@ -24,6 +24,7 @@
 #include "prof.h"
 
 #include "graphwin/output.h"
+#include "graphwin/recordtext.h"
 #include "opxcal.h"
 #include "opxhst.h"
 #include "vtbase/file.h"
@@ -61,31 +62,14 @@ constexpr const char* kMaximum = "最大";
 constexpr const char* kStdDev = "標準偏差:";
 constexpr const char* kSum = "合計";
 
-// The channel names of colour models 1 to 4 (0, the stored default, is RGB).
-const char* channelNames(int model)
-{
-    switch (model) {
-    case kColourHsi:
-        return "Hue Saturation Intensity";
-    case kColourHsv:
-        return "Hue Saturation Value";
-    case kColourYiq:
-        return "Y I Q";
-    default:
-        return "Red Green Blue";
-    }
-}
-
 using graphwin::Printed;
 
 // The parts of the output that depend on the task and the image.
-class Writer {
+class Writer : graphwin::RecordText<ProfileTask, ProfileWindow> {
 public:
     Writer(const ProfileTask& task, ProfileWindow& record)
-        : m_task(task)
-        , m_window(record)
+        : RecordText(task, record, record.profile)
         , m_r(record.profile)
-        , m_calibration(graphwin::CalibrationOf(m_r.image, m_r.spatialCalibration, m_r.intensityCalibration))
         , m_spatial(m_calibration.spatial)
     {
         if (m_spatial) {
@@ -97,11 +81,6 @@ public:
         }
     }
 
-    std::string number(double value) const { return graphwin::FileNumber(value, m_task.commaFlag); }
-    std::string line(std::initializer_list<double> values) const
-    {
-        return graphwin::NumberLine(values, m_task.commaFlag);
-    }
     std::string distanceUnit() const { return graphwin::SpatialUnit(m_spatial, kDistance); }
     std::string valueLabel() const { return graphwin::IntensityUnit(m_calibration.intensity, kGreyLevel); }
 
@@ -115,7 +94,7 @@ public:
         text += Printed("# %s: %d%s", kChannelCount, m_r.channels, "\r\n");
         text += Printed("# %s: %d%s", kSampleCount, m_r.sampleCount, "\r\n");
         if (m_r.channels >= 3)
-            text += std::string(kChannelNames) + channelNames(m_r.colourModel) + "\r\n";
+            text += std::string(kChannelNames) + graphwin::ModelChannelNames(m_r.colourModel) + "\r\n";
         return text + "\r\n";
     }
 
@@ -197,10 +176,7 @@ private:
         return at < m_r.values.size() ? m_r.values[at] : 0;
     }
 
-    const ProfileTask& m_task;
-    const ProfileWindow& m_window;
     ProfileRecord& m_r;
-    graphwin::OutputCalibration m_calibration;
     OPXCAL m_spatial = 0;
     double m_sx = 1, m_sy = 1;
 };

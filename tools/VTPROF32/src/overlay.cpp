@@ -525,6 +525,22 @@ DrawnPath frozenPath(const ProfileRecord& r)
     return {r.frozenPath, r.frozenThickType, &r.frozenVertices, kFrozen};
 }
 
+DrawnPath currentPath(const ProfileRecord& r)
+{
+    return {r.path, r.thickType, &r.freeForm, kCurrent};
+}
+
+// `each` of the paths the image shows: the current one, then the reference
+// and the frozen copy while they are on.
+template<typename Each> void eachShownPath(const ProfileRecord& r, Each&& each)
+{
+    each(currentPath(r));
+    if (r.referenceOn)
+        each(referencePath(r));
+    if (r.freezeOn)
+        each(frozenPath(r));
+}
+
 } // namespace
 
 void DrawProfileOverlay(ProfileWindow& w)
@@ -534,12 +550,7 @@ void DrawProfileOverlay(ProfileWindow& w)
     const Canvas c(w);
     if (!c.dc())
         return;
-    const ProfileRecord& r = w.profile;
-    drawPath(w, c, {r.path, r.thickType, &r.freeForm, kCurrent});
-    if (r.referenceOn)
-        drawPath(w, c, referencePath(r));
-    if (r.freezeOn)
-        drawPath(w, c, frozenPath(r));
+    eachShownPath(w.profile, [&](const DrawnPath& p) { drawPath(w, c, p); });
     if (w.displayMode == 2)
         drawCursors(w, c);
 }
@@ -580,9 +591,7 @@ void InvalidateCurrentPath(ProfileWindow& w)
 {
     if (!onWindow(w))
         return;
-    const Canvas c(w);
-    const ProfileRecord& r = w.profile;
-    invalidatePath(w, c, {r.path, r.thickType, &r.freeForm, kCurrent});
+    invalidatePath(w, Canvas(w), currentPath(w.profile));
 }
 
 void InvalidateProfileOverlay(ProfileWindow& w)
@@ -591,12 +600,7 @@ void InvalidateProfileOverlay(ProfileWindow& w)
         return;
     {
         const Canvas c(w);
-        const ProfileRecord& r = w.profile;
-        invalidatePath(w, c, {r.path, r.thickType, &r.freeForm, kCurrent});
-        if (r.referenceOn)
-            invalidatePath(w, c, referencePath(r));
-        if (r.freezeOn)
-            invalidatePath(w, c, frozenPath(r));
+        eachShownPath(w.profile, [&](const DrawnPath& p) { invalidatePath(w, c, p); });
     }
     InvalidateRangeCursors(w, 3);
 }

@@ -5,6 +5,7 @@
 #include "prof.h"
 #include "savedlg.h"
 
+#include "graphwin/menubar.h"
 #include "graphwin/menus.h"
 #include "graphwin/procedure.h"
 #include "kspfx/export.h"
@@ -155,13 +156,9 @@ const MenuRow kReportTail[] = {
     {kFullScale, "ﾌﾙｽｹｰﾙ(&U)"},
 };
 
-HMENU createMenu()
+// "ﾚﾎﾟｰﾄ(&R)", the thick profile's options in a popup of their own.
+void appendReportMenu(HMENU bar)
 {
-    HMENU bar = CreateMenu();
-    if (!bar)
-        return nullptr;
-    graphwin::AppendFileMenu(bar, kFileCommands, kTransferRows);
-    graphwin::AppendColourMenu(bar, kRgb, kChannel0, kOrder);
     if (HMENU report = AppendMenuPopup(bar, "ﾚﾎﾟｰﾄ(&R)", kReportHead)) {
         if (HMENU options = CreatePopupMenu()) {
             AppendMenuRows(options, kThickOptions);
@@ -169,8 +166,12 @@ HMENU createMenu()
         }
         AppendMenuRows(report, kReportTail);
     }
-    AppendMenu(bar, MF_STRING, kUpdate, "更新(&U)");
-    return bar;
+}
+
+HMENU createMenu()
+{
+    return graphwin::CreateGraphMenuBar(
+        kFileCommands, kTransferRows, {kRgb, kChannel0, kOrder}, kUpdate, appendReportMenu);
 }
 
 // ---- Small helpers -------------------------------------------------------------------------

@@ -293,5 +293,27 @@ TEST(ProfileColour, AColourProfileHoldsItsChannelsOneAfterTheOther)
     EXPECT_NE(batch_run::readBytes(data).find("# ﾁｬﾝﾈﾙ: Red Green Blue\r\n"), std::string::npos);
 }
 
+TEST(ProfileColour, TheHeaderNamesTheChannelsOfTheColourModel)
+{
+    struct Case {
+        const char* model;
+        const char* channels;
+    };
+    const std::string folder = batch_run::freshFolder("profile-models") + "/";
+    for (const Case& c : {Case {"CM_RGB", "Red Green Blue"}, Case {"CM_HSI", "Hue Saturation Intensity"},
+             Case {"CM_HSV", "Hue Saturation Value"}, Case {"CM_YIQ", "Y I Q"}}) {
+        SCOPED_TRACE(c.model);
+        const std::string data = folder + c.model + ".hst";
+        const batch_run::Outcome o = batch_run::runMacro("Model",
+            kMacroKit + kMakeRgb
+                + "Sub Model()\r\n Dim r As Long\r\n MakeRgb 32, 16\r\n r = VtProfCreate()\r\n"
+                  " r = VtProfLineMove(2, 6, 20, 6)\r\n Show \"model\", VtProfSetAttr(COLORMODEL, "
+                + c.model + ")\r\n Show \"saved\", VtProfSave(\"" + data + "\", S_HEADER)\r\nEnd Sub\r\n");
+        ASSERT_EQ(o.status, 0) << o.err;
+        EXPECT_NE(o.out.find("model 0\nsaved 0\n"), std::string::npos) << o.out << o.err;
+        EXPECT_NE(batch_run::readBytes(data).find(std::string("# ﾁｬﾝﾈﾙ: ") + c.channels + "\r\n"), std::string::npos);
+    }
+}
+
 } // namespace
 } // namespace proftest::colour

@@ -580,10 +580,8 @@ void ExactAreaDialog::OnDestroy()
 
 LRESULT ExactAreaDialog::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (msg == WM_ACTIVATE && (LOWORD(wParam) == WA_ACTIVE || LOWORD(wParam) == WA_CLICKACTIVE)) {
-        PfxSendPluginMessage(REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(m_hwnd));
-        PfxSendPluginMessage(REQ_SET_ACTIVE_SLOT, m_task.GetClientId());
-    }
+    if (msg == WM_ACTIVATE)
+        TakeFrontWhenActivated(wParam, m_task.GetClientId());
     if (msg == WM_CLOSE) {
         onCancel();
         return 0;

@@ -309,6 +309,11 @@ private:
     bool m_loadedFromResource = false;
 };
 
+// Plain drawing in one colour (menudraw.cpp): a rectangle filled, and a
+// one-pixel line from (x0, y0) to (x1, y1), its end point not drawn.
+void FillColour(HDC dc, const RECT& r, COLORREF colour);
+void DrawLine(HDC dc, int x0, int y0, int x1, int y1, COLORREF colour);
+
 // The disabled-icon renderers and check marks (menudraw.cpp).
 void DrawCheckTick(HDC dc, int x, int y, COLORREF colour, bool thin);
 void DrawCheckDot(HDC dc, int x, int y, COLORREF colour);

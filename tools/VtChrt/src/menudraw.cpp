@@ -9,23 +9,14 @@
 
 namespace chrt {
 
-namespace {
-
-void fill(HDC dc, const RECT& r, COLORREF c)
+void FillColour(HDC dc, const RECT& r, COLORREF c)
 {
     HBRUSH b = CreateSolidBrush(c);
     FillRect(dc, &r, b);
     DeleteObject(b);
 }
 
-void frame(HDC dc, const RECT& r, COLORREF c)
-{
-    HBRUSH b = CreateSolidBrush(c);
-    FrameRect(dc, &r, b);
-    DeleteObject(b);
-}
-
-void line(HDC dc, int x0, int y0, int x1, int y1, COLORREF c)
+void DrawLine(HDC dc, int x0, int y0, int x1, int y1, COLORREF c)
 {
     HPEN pen = CreatePen(PS_SOLID, 1, c);
     HGDIOBJ old = SelectObject(dc, pen);
@@ -35,14 +26,23 @@ void line(HDC dc, int x0, int y0, int x1, int y1, COLORREF c)
     DeleteObject(pen);
 }
 
+namespace {
+
+void frame(HDC dc, const RECT& r, COLORREF c)
+{
+    HBRUSH b = CreateSolidBrush(c);
+    FrameRect(dc, &r, b);
+    DeleteObject(b);
+}
+
 // A one-pixel 3D border: `topLeft` on the top and left sides, `bottomRight`
 // on the others.
 void border3d(HDC dc, const RECT& r, COLORREF topLeft, COLORREF bottomRight)
 {
-    line(dc, r.left, r.bottom - 1, r.left, r.top, topLeft);
-    line(dc, r.left, r.top, r.right - 1, r.top, topLeft);
-    line(dc, r.right - 1, r.top, r.right - 1, r.bottom - 1, bottomRight);
-    line(dc, r.right - 1, r.bottom - 1, r.left - 1, r.bottom - 1, bottomRight);
+    DrawLine(dc, r.left, r.bottom - 1, r.left, r.top, topLeft);
+    DrawLine(dc, r.left, r.top, r.right - 1, r.top, topLeft);
+    DrawLine(dc, r.right - 1, r.top, r.right - 1, r.bottom - 1, bottomRight);
+    DrawLine(dc, r.right - 1, r.bottom - 1, r.left - 1, r.bottom - 1, bottomRight);
 }
 
 void raised(HDC dc, const RECT& r)
@@ -58,8 +58,8 @@ void sunken(HDC dc, const RECT& r)
 // The etched top edge of a separator.
 void etchedTop(HDC dc, const RECT& r)
 {
-    line(dc, r.left, r.top, r.right, r.top, GetSysColor(COLOR_BTNSHADOW));
-    line(dc, r.left, r.top + 1, r.right, r.top + 1, GetSysColor(COLOR_BTNHIGHLIGHT));
+    DrawLine(dc, r.left, r.top, r.right, r.top, GetSysColor(COLOR_BTNSHADOW));
+    DrawLine(dc, r.left, r.top + 1, r.right, r.top + 1, GetSysColor(COLOR_BTNHIGHLIGHT));
 }
 
 COLORREF classicBackground()
@@ -162,7 +162,7 @@ void drawClassicCheck(HDC dc, const RECT& r, bool selected, bool radio)
     COLORREF back = classicBackground();
     if (!selected)
         back = BlendTowardWhite(back, 0.6);
-    fill(dc, r, back);
+    FillColour(dc, r, back);
     if (SystemVersionClass() >= 2)
         sunken(dc, r);
     if (radio)
@@ -173,7 +173,7 @@ void drawClassicCheck(HDC dc, const RECT& r, bool selected, bool radio)
 
 void drawFlatCheck(HDC dc, const RECT& r, bool radio, COLORREF highlight, bool selected)
 {
-    fill(dc, r, BlendTowardWhite(highlight, selected ? 0.55 : 0.85));
+    FillColour(dc, r, BlendTowardWhite(highlight, selected ? 0.55 : 0.85));
     frame(dc, r, highlight);
     const int w = r.right - r.left, h = r.bottom - r.top;
     const int ox = w < 6 ? 0 : w / 2 - 3, oy = h < 6 ? 0 : h / 2 - 3;
@@ -237,7 +237,7 @@ void DrawEmbossedIcon(HDC dc, int x, int y, int w, int h, HBITMAP bitmap, int sx
     BitBlt(maskDc, 0, 0, w, h, iconDc, sx, sy, SRCPAINT);
     // The picture becomes the background; the mask paints the shape.
     const RECT all {sx, sy, sx + w, sy + h};
-    fill(iconDc, all, background);
+    FillColour(iconDc, all, background);
     SetBkColor(iconDc, RGB(0, 0, 0));
     SetTextColor(iconDc, RGB(255, 255, 255));
     HBRUSH light = CreateSolidBrush(GetSysColor(COLOR_BTNHIGHLIGHT));
@@ -287,7 +287,7 @@ void DrawMonochromeIcon(HDC dc, int x, int y, int w, int h, HBITMAP bitmap, int 
     HGDIOBJ oldMask = SelectObject(maskDc, mono);
     BitBlt(maskDc, 0, 0, w, h, iconDc, sx, sy, SRCCOPY);
     const RECT r {x, y, x + w, y + h};
-    fill(dc, r, background);
+    FillColour(dc, r, background);
     HBRUSH light = CreateSolidBrush(GetSysColor(COLOR_BTNHIGHLIGHT));
     HGDIOBJ oldBrush = SelectObject(dc, light);
     BitBlt(dc, x + 1, y + 1, w, h, maskDc, 0, 0, 0xB8074A);
@@ -355,7 +355,7 @@ void CIconMenu::drawClassicItem(LPDRAWITEMSTRUCT draw)
     const bool grayed = (draw->itemState & ODS_GRAYED) != 0;
     const bool checked = (draw->itemState & ODS_CHECKED) != 0;
     if (r.flags & MF_SEPARATOR) {
-        fill(dc, item, background);
+        FillColour(dc, item, background);
         etchedTop(dc, RECT {L, T + (B - T) / 2, R, B});
         return;
     }
@@ -365,13 +365,13 @@ void CIconMenu::drawClassicItem(LPDRAWITEMSTRUCT draw)
     const bool hasIcon = !checkImageItem && icon.source != -1;
     COLORREF textColour = GetSysColor(COLOR_MENUTEXT);
     if (!selected) {
-        fill(dc, item, background);
+        FillColour(dc, item, background);
         frame(dc, item, background);
     } else {
         RECT sel = item;
         if (checkImageItem || hasIcon || checked)
             sel.left = L + W + 5;
-        fill(dc, sel, GetSysColor(COLOR_HIGHLIGHT));
+        FillColour(dc, sel, GetSysColor(COLOR_HIGHLIGHT));
         textColour = GetSysColor(COLOR_HIGHLIGHTTEXT);
     }
     const int dy = std::max(0, (B - T - H - 4) / 2);
@@ -382,7 +382,7 @@ void CIconMenu::drawClassicItem(LPDRAWITEMSTRUCT draw)
         frame(dc, box, background);
         if (checkImageItem) {
             if (m_checkImages) {
-                fill(dc, box, background);
+                FillColour(dc, box, background);
                 frame(dc, outer, background);
                 ImageList_Draw(m_checkImages, selected ? 1 : 0, dc, ix, iy, ILD_TRANSPARENT);
             }
@@ -399,17 +399,17 @@ void CIconMenu::drawClassicItem(LPDRAWITEMSTRUCT draw)
                 DeleteObject(bitmap);
             }
         } else if (selected) {
-            fill(dc, box, background);
+            FillColour(dc, box, background);
             if (SystemVersionClass() >= 2)
                 checked ? sunken(dc, outer) : raised(dc, outer);
             ImageList_Draw(icon.list, icon.index, dc, ix, iy, ILD_TRANSPARENT);
         } else {
             if (checked) {
-                fill(dc, box, BlendTowardWhite(background, 0.6));
+                FillColour(dc, box, BlendTowardWhite(background, 0.6));
                 if (SystemVersionClass() >= 2)
                     sunken(dc, outer);
             } else {
-                fill(dc, box, background);
+                FillColour(dc, box, background);
                 frame(dc, outer, background);
             }
             if (icon.list)
@@ -461,9 +461,9 @@ void CIconMenu::drawFlatItem(LPDRAWITEMSTRUCT draw)
         }
     };
     if (r.flags & MF_SEPARATOR) {
-        fill(dc, item, itemBack);
+        FillColour(dc, item, itemBack);
         etchedTop(dc, RECT {L + C + P, T + (B - T) / 2, R, B});
-        fill(dc, columnRect, column);
+        FillColour(dc, columnRect, column);
         frame(dc, columnRect, column);
         finish();
         return;
@@ -473,12 +473,12 @@ void CIconMenu::drawFlatItem(LPDRAWITEMSTRUCT draw)
         = checked && icon.source < 0 && ((selected && m_selectedCheckId > 0) || m_normalCheckId > 0);
     const bool hasIcon = !checkImageItem && icon.source != -1;
     if (selected) {
-        fill(dc, item, selection);
+        FillColour(dc, item, selection);
         frame(dc, item, highlight);
     } else {
-        fill(dc, item, itemBack);
+        FillColour(dc, item, itemBack);
         frame(dc, item, itemBack);
-        fill(dc, columnRect, column);
+        FillColour(dc, columnRect, column);
         frame(dc, columnRect, column);
     }
     const int dx = std::max(0, int((C - W + 1) * 0.5)), dy = std::max(0, int((B - T - H + 1) * 0.5));
@@ -486,7 +486,7 @@ void CIconMenu::drawFlatItem(LPDRAWITEMSTRUCT draw)
     const RECT box {L + 1, T + 1, L + C - 2, B - 1};
     if (checkImageItem) {
         if (m_checkImages) {
-            fill(dc, box, column);
+            FillColour(dc, box, column);
             ImageList_Draw(m_checkImages, selected ? 1 : 0, dc, ix, iy, ILD_TRANSPARENT);
         }
     } else if (hasIcon && grayed) {
@@ -506,12 +506,12 @@ void CIconMenu::drawFlatItem(LPDRAWITEMSTRUCT draw)
         }
     } else if (hasIcon && selected) {
         if (checked) {
-            fill(dc, box, BlendTowardWhite(highlight, 0.55));
+            FillColour(dc, box, BlendTowardWhite(highlight, 0.55));
             frame(dc, box, highlight);
             --ix;
             --iy;
         } else {
-            fill(dc, box, selection);
+            FillColour(dc, box, selection);
         }
         if (icon.variants && !checked) {
             ImageList_Draw(icon.list, icon.shadow, dc, ix + 1, iy + 1, ILD_TRANSPARENT);
@@ -521,11 +521,11 @@ void CIconMenu::drawFlatItem(LPDRAWITEMSTRUCT draw)
         }
     } else if (hasIcon) {
         if (checked) {
-            fill(dc, box, BlendTowardWhite(highlight, 0.85));
+            FillColour(dc, box, BlendTowardWhite(highlight, 0.85));
             frame(dc, box, highlight);
             ImageList_Draw(icon.list, icon.index, dc, ix - 1, iy - 1, ILD_TRANSPARENT);
         } else {
-            fill(dc, box, column);
+            FillColour(dc, box, column);
             frame(dc, box, column);
             ImageList_Draw(icon.list, icon.variants ? icon.faded : icon.index, dc, ix, iy, ILD_TRANSPARENT);
         }

@@ -5,6 +5,7 @@
 // The pictures are drawn by the toolbar itself (no bitmap resources): a
 // few lines and boxes in a 24-pixel square per image index.
 #include "chart.h"
+#include "iconmenu.h"
 
 #include <vtsys/wingdi.h>
 #include <vtsys/winuser.h>
@@ -23,15 +24,7 @@ constexpr int kArrowWidth = 8;  // the drop-down arrow at a button's right
 struct Ink {
     HDC dc;
     COLORREF colour;
-    void line(int x0, int y0, int x1, int y1) const
-    {
-        HPEN pen = CreatePen(PS_SOLID, 1, colour);
-        HGDIOBJ old = SelectObject(dc, pen);
-        MoveToEx(dc, x0, y0, nullptr);
-        LineTo(dc, x1, y1);
-        SelectObject(dc, old);
-        DeleteObject(pen);
-    }
+    void line(int x0, int y0, int x1, int y1) const { DrawLine(dc, x0, y0, x1, y1, colour); }
     void box(int x0, int y0, int x1, int y1) const // outline, corners inclusive
     {
         line(x0, y0, x1, y0);
@@ -39,13 +32,7 @@ struct Ink {
         line(x1, y1, x0, y1);
         line(x0, y1, x0, y0);
     }
-    void fill(int x0, int y0, int x1, int y1, COLORREF c) const
-    {
-        HBRUSH brush = CreateSolidBrush(c);
-        const RECT r {x0, y0, x1 + 1, y1 + 1};
-        FillRect(dc, &r, brush);
-        DeleteObject(brush);
-    }
+    void fill(int x0, int y0, int x1, int y1, COLORREF c) const { FillColour(dc, {x0, y0, x1 + 1, y1 + 1}, c); }
 };
 
 COLORREF tint(COLORREF c, bool enabled)

@@ -5,6 +5,7 @@
 
 #include "corimg.h"
 #include "ksedit.h"
+#include "kspfx/dialogitems.h"
 #include "kspfx/host.h"
 #include "vtproto/appmsg.h"
 #include "vtutil/dyes.h"
@@ -117,21 +118,11 @@ std::string lensFolder(HWND app)
     return folder;
 }
 
-std::string comboText(HWND combo, int index)
-{
-    const LRESULT length = SendMessage(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
-    if (length < 0)
-        return std::string();
-    std::vector<char> text(static_cast<size_t>(length) + 1);
-    SendMessage(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
-    return text.data();
-}
-
 int comboFind(HWND combo, const std::string& name)
 {
     const int count = static_cast<int>(SendMessage(combo, CB_GETCOUNT, 0, 0));
     for (int i = 0; i < count; ++i)
-        if (comboText(combo, i) == name)
+        if (pfx::ComboItemText(combo, i) == name)
             return i;
     return -1;
 }
@@ -403,7 +394,7 @@ void ManagerDialog::load()
         at = 0;
     if (at >= 0) {
         SendMessage(list, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
-        m_name = comboText(list, at);
+        m_name = pfx::ComboItemText(list, at);
         double values[3];
         if (ReadLens(m_app, m_name.c_str(), &values[0], &values[1], &values[2])) {
             std::memcpy(m_values, values, sizeof values);
@@ -434,7 +425,7 @@ void ManagerDialog::matchFrame()
     HWND list = item(kLensList);
     const int count = static_cast<int>(SendMessage(list, CB_GETCOUNT, 0, 0));
     for (int i = 0; i < count; ++i) {
-        const std::string name = comboText(list, i);
+        const std::string name = pfx::ComboItemText(list, i);
         double values[3];
         if (ReadLens(m_app, name.c_str(), &values[0], &values[1], &values[2]) && values[0] == onFrame[0]
             && values[1] == onFrame[1] && values[2] == onFrame[2]) {
@@ -514,7 +505,7 @@ void ManagerDialog::lensChosen()
     const auto at = static_cast<int>(SendMessage(list, CB_GETCURSEL, 0, 0));
     if (at < 0)
         return;
-    const std::string chosen = comboText(list, at);
+    const std::string chosen = pfx::ComboItemText(list, at);
     if (chosen == m_name)
         return;
     if (!leaveEdits()) {

@@ -5,6 +5,7 @@
 #include "lens.h"
 
 #include "corimg.h"
+#include "kspfx/taskmenu.h"
 #include "kspfx/tool.h"
 #include "vtlens32_macro.h"
 #include "vtmcall32_codes.h"
@@ -103,17 +104,7 @@ class LensTool : public pfx::TaskTool<LensTask> {
 public:
     ~LensTool() override { dropTask(); }
 
-    int menu(const pfx::MenuCall& call) override
-    {
-        Enter(call.mainWindow, call.progress);
-        if (call.code != 1)
-            return -1;
-        LensTask* t = task(true);
-        if (!t)
-            return -1;
-        t->OnShowTaskDlg(TRUE);
-        return 0;
-    }
+    int menu(const pfx::MenuCall& call) override { return pfx::ShowTaskFromMenu(*this, call); }
 };
 
 namespace {

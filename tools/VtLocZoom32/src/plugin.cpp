@@ -6,7 +6,10 @@
 // MacroExecFunction1; the report object offers a text and a picture item.
 #include "view.h"
 
+#include "kspfx/dialogitems.h"
 #include "kspfx/kspfx.h"
+#include "kspfx/reportobject.h"
+#include "kspfx/taskmenu.h"
 #include "kspfx/tool.h"
 #include "vtloczoom32_macro.h"
 #include "vtproto/appmsg.h"
@@ -188,13 +191,7 @@ ZoomWindow::ZoomWindow(LocZoomTask& task, HWND parent)
 
 RECT ZoomWindow::imageArea() const
 {
-    RECT r {};
-    HWND area = item(kImageArea);
-    if (!area)
-        return r;
-    GetWindowRect(area, &r);
-    MapWindowPoints(nullptr, m_hwnd, reinterpret_cast<POINT*>(&r), 2);
-    return r;
+    return pfx::ItemClientRect(m_hwnd, kImageArea);
 }
 
 bool ZoomWindow::onInitDialog()
@@ -625,14 +622,7 @@ LocZoomTool::~LocZoomTool()
 
 int LocZoomTool::menu(const pfx::MenuCall& call)
 {
-    Enter(call.mainWindow, call.progress);
-    if (call.code != 1)
-        return -1;
-    LocZoomTask* t = task(true);
-    if (!t)
-        return -1;
-    t->OnShowTaskDlg(TRUE);
-    return 0;
+    return pfx::ShowTaskFromMenu(*this, call);
 }
 
 // ---- Macro commands ----
@@ -772,19 +762,6 @@ PFX_CLIENT_PROC(Task1ClientProc, LocZoomTool)
 
 namespace {
 
-HGLOBAL textBlock(const char* text)
-{
-    const size_t n = std::strlen(text);
-    HGLOBAL block = GlobalAlloc(GMEM_DDESHARE | GMEM_MOVEABLE | GMEM_ZEROINIT, n + 2);
-    if (!block)
-        return nullptr;
-    if (auto* p = static_cast<char*>(GlobalLock(block))) {
-        std::memcpy(p, text, n);
-        GlobalUnlock(block);
-    }
-    return block;
-}
-
 // The picture item: a cross over the window's client size.  Without the
 // window there is no size, and so no picture.
 HGLOBAL crossPicture()
@@ -843,9 +820,9 @@ PFX_EXPORT(HGLOBAL, RptObjHandler, (const RptObjRequest* request, HWND window), 
     if (request->request == RPTREQ_AVAILABLE)
         return reinterpret_cast<HGLOBAL>(static_cast<uintptr_t>(text || picture ? 1 : 0));
     if (request->format == CF_TEXT)
-        return textBlock(name.c_str());
+        return pfx::ReportTextBlock(name);
     if (text)
-        return textBlock("Text Object");
+        return pfx::ReportTextBlock("Text Object");
     if (picture)
         return crossPicture();
     return nullptr;

@@ -477,27 +477,13 @@ double DataTable::weightedValueSum()
         const DataRow* each = m_rows[static_cast<size_t>(r)].get();
         if (!each)
             continue;
-        const CellType* types = each->m_types;
-        const DataRow::Cell* values = each->m_values;
         for (int i = 0; i < each->m_cellCount; ++i, weight += 1) {
-            double v;
-            switch (types[i]) {
-            case CellType::Empty:
-                v = 0;
-                break;
-            case CellType::Int16:
-                v = values[i].int16;
-                break;
-            case CellType::Int32:
-                v = values[i].int32;
-                break;
-            case CellType::Text:
-                v = leadingNumber(values[i].text);
-                break;
-            default:
-                v = values[i].real;
-                break;
-            }
+            // An empty cell counts 0, a text its leading number.
+            double v = 0;
+            if (each->holdsNumber(i))
+                v = each->numberOf(i);
+            else if (each->m_types[i] == CellType::Text)
+                v = leadingNumber(each->m_values[i].text);
             sum += v * weight;
         }
     }

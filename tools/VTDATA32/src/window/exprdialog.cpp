@@ -3,6 +3,7 @@
 // items are inserted into the expression at the caret.
 #include "exprdialog.h"
 
+#include "kspfx/dialogitems.h"
 #include "kspfx/host.h"
 #include "vtutil/resources.h"
 
@@ -162,13 +163,7 @@ private:
         const LRESULT index = SendDlgItemMessage(m_hwnd, list, CB_GETCURSEL, 0, 0);
         if (index < 0)
             return;
-        const LRESULT length = SendDlgItemMessage(m_hwnd, list, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
-        if (length < 0)
-            return;
-        std::string inserted(static_cast<size_t>(length) + 1, '\0');
-        SendDlgItemMessage(
-            m_hwnd, list, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(inserted.data()));
-        inserted.resize(std::char_traits<char>::length(inserted.c_str()));
+        const std::string inserted = pfx::ComboItemText(item(list), static_cast<int>(index));
         HWND expression = item(kIdExpression);
         DWORD start = 0;
         SendMessage(expression, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);

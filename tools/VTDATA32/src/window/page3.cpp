@@ -10,6 +10,8 @@
 #include "varnamedialog.h"
 #include "window.h"
 
+#include "kspfx/dialogitems.h"
+#include "kspfx/host.h"
 #include "kspfx/tabsheet.h"
 
 #include "vtutil/resources.h"
@@ -267,24 +269,12 @@ private:
         }
     }
 
-    std::string comboText(int id, int index) const
-    {
-        const auto length = SendDlgItemMessage(window(), id, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
-        if (length < 0)
-            return {};
-        std::string text(static_cast<size_t>(length) + 1, '\0');
-        SendDlgItemMessage(
-            window(), id, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
-        text.resize(std::char_traits<char>::length(text.c_str()));
-        return text;
-    }
-
     void sourceChosen()
     {
         const auto i = SendDlgItemMessage(window(), kIdSource, CB_GETCURSEL, 0, 0);
         if (i < 0)
             return;
-        m_title = comboText(kIdSource, static_cast<int>(i));
+        m_title = pfx::ComboItemText(item(kIdSource), static_cast<int>(i));
         fill();
     }
 
@@ -507,19 +497,8 @@ private:
     {
         std::string filter = Text(kTextListFilter) + "(*.dcl)|*.dcl|";
         std::replace(filter.begin(), filter.end(), '|', '\0');
-        char path[MAX_PATH] = {};
-        OPENFILENAME ofn {};
-        ofn.lStructSize = sizeof ofn;
-        ofn.hwndOwner = window();
-        ofn.lpstrFilter = filter.c_str();
-        ofn.nFilterIndex = 1;
-        ofn.lpstrFile = path;
-        ofn.nMaxFile = sizeof path;
-        ofn.lpstrDefExt = "dcl";
-        ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_EXPLORER;
-        const BOOL chosen = saving ? GetSaveFileName(&ofn) : GetOpenFileName(&ofn);
-        path[sizeof path - 1] = '\0';
-        return chosen ? std::string(path) : std::string();
+        return pfx::AskFile(window(), saving, filter.c_str(), nullptr, nullptr,
+            OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_EXPLORER, {}, "dcl");
     }
 
     void loadList()

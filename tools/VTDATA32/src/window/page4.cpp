@@ -71,10 +71,10 @@ const VtDlgTemplate kTemplate
     = {nullptr, kTemplateId, "出力", kPageStyle, 0, 0, 270, 190, kItems, vtutil::ItemCount(kItems), "MS PGothic", 9};
 const vtutil::DialogTemplates g_templates {&kTemplate};
 
-class OutputPage : public CollectorPage {
+class OutputPage : public ControlsPage {
 public:
     explicit OutputPage(CollectorTask& task)
-        : CollectorPage(task, kTemplate)
+        : ControlsPage(task, kTemplate)
     {
         const CkSetting settings(task.MainWindow(), kTaskName);
         m_saveTo = settings.GetInt("SaveTo", kToFile);
@@ -105,13 +105,13 @@ public:
     void refresh() override;
 
 protected:
-    bool message(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
+    void initialise() override;
+    void command(int id, int code) override;
 
 private:
     void read();
     void enable();
     void showLogName();
-    void command(int id, int code);
     void browse();
 
     int m_saveTo = kToFile;
@@ -213,27 +213,15 @@ void OutputPage::command(int id, int code)
     }
 }
 
-bool OutputPage::message(UINT msg, WPARAM wParam, LPARAM, INT_PTR& result)
+void OutputPage::initialise()
 {
-    switch (msg) {
-    case WM_INITDIALOG: {
-        SendMessage(item(kIdLogName), EM_LIMITTEXT, MAX_PATH - 1, 0);
-        for (int i = 0; i <= kToSpreadsheet; ++i)
-            check(kDestinationIds[i], i == m_saveTo);
-        check(m_statistics ? kIdStatistics : kIdDataList, true);
-        check(kIdColumnTitles, m_task.settings.saveColumnTitles);
-        check(kIdRowTitles, m_task.settings.saveRowTitles);
-        refresh();
-        result = TRUE;
-        return true;
-    }
-    case WM_COMMAND:
-        command(LOWORD(wParam), HIWORD(wParam));
-        result = 0;
-        return true;
-    default:
-        return false;
-    }
+    SendMessage(item(kIdLogName), EM_LIMITTEXT, MAX_PATH - 1, 0);
+    for (int i = 0; i <= kToSpreadsheet; ++i)
+        check(kDestinationIds[i], i == m_saveTo);
+    check(m_statistics ? kIdStatistics : kIdDataList, true);
+    check(kIdColumnTitles, m_task.settings.saveColumnTitles);
+    check(kIdRowTitles, m_task.settings.saveRowTitles);
+    refresh();
 }
 
 } // namespace

@@ -109,10 +109,10 @@ bool parseNumber(const char* text, long& value)
     return *end == '\0';
 }
 
-class OptionsPage : public CollectorPage {
+class OptionsPage : public ControlsPage {
 public:
     explicit OptionsPage(CollectorTask& task)
-        : CollectorPage(task, kTemplate)
+        : ControlsPage(task, kTemplate)
     {
         LoadOptionSettings(task);
         m_appliedWidth = task.settings.columnWidth;
@@ -131,13 +131,13 @@ public:
     bool acceptInput() override;
 
 protected:
-    bool message(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
+    void initialise() override;
+    void command(int id, int code) override;
 
 private:
     void setNumber(int id, int value);
     void show();
     void enable();
-    void command(int id, int code);
     void readChecks();
     bool readNumber(int id, int low, int high, int& into);
     void growWindowToFit();
@@ -359,27 +359,16 @@ void OptionsPage::command(int id, int code)
     }
 }
 
-bool OptionsPage::message(UINT msg, WPARAM wParam, LPARAM, INT_PTR& result)
+void OptionsPage::initialise()
 {
-    switch (msg) {
-    case WM_INITDIALOG:
-        if (HWND spin = item(kIdLengthSpin)) {
-            SendMessage(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(item(kIdLength)), 0);
-            SendMessage(spin, UDM_SETRANGE32, kLengthLow, kLengthHigh);
-        }
-        for (int id : {kIdColumnWidth, kIdDigits})
-            SendMessage(item(id), EM_LIMITTEXT, 6, 0);
-        SendMessage(item(kIdLength), EM_LIMITTEXT, 8, 0);
-        show();
-        result = TRUE;
-        return true;
-    case WM_COMMAND:
-        command(LOWORD(wParam), HIWORD(wParam));
-        result = 0;
-        return true;
-    default:
-        return false;
+    if (HWND spin = item(kIdLengthSpin)) {
+        SendMessage(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(item(kIdLength)), 0);
+        SendMessage(spin, UDM_SETRANGE32, kLengthLow, kLengthHigh);
     }
+    for (int id : {kIdColumnWidth, kIdDigits})
+        SendMessage(item(id), EM_LIMITTEXT, 6, 0);
+    SendMessage(item(kIdLength), EM_LIMITTEXT, 8, 0);
+    show();
 }
 
 int clamp(int value, int low, int high)

@@ -116,6 +116,22 @@ bool CollectorPage::message(UINT, WPARAM, LPARAM, INT_PTR&)
     return false;
 }
 
+bool ControlsPage::message(UINT msg, WPARAM wParam, LPARAM, INT_PTR& result)
+{
+    switch (msg) {
+    case WM_INITDIALOG:
+        initialise();
+        result = TRUE;
+        return true;
+    case WM_COMMAND:
+        command(LOWORD(wParam), HIWORD(wParam));
+        result = 0;
+        return true;
+    default:
+        return false;
+    }
+}
+
 INT_PTR CALLBACK CollectorPage::dialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     auto* page = pfx::dialogOwner<CollectorPage>(dialog, msg, lParam, DWLP_USER);

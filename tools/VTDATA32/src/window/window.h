@@ -108,6 +108,21 @@ private:
     HWND m_window = nullptr;
 };
 
+// A page of controls (the output and options pages): its controls set up
+// from the task when its dialog is made, and every notification of a
+// control handed to the page.
+class ControlsPage : public CollectorPage {
+public:
+    using CollectorPage::CollectorPage;
+
+protected:
+    bool message(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
+    // The controls set up as the dialog is made.
+    virtual void initialise() = 0;
+    // Notification `code` of control `id`.
+    virtual void command(int id, int code) = 0;
+};
+
 // A page that is one grid of the table's columns (gridpage.cpp), filling
 // the page but for a margin of 2 pixels: described again by `rebuild` when
 // the page becomes active without one and at every refresh, laid out again

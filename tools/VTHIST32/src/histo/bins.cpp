@@ -19,7 +19,7 @@ int ChannelsOf(LONG imageType)
     return imageType == IMC_RGB || imageType == IMC_RGB36 || imageType == IMC_RGB48 ? 3 : 1;
 }
 
-uint32_t DefaultBinCount(LONG imageType, CORIMG image)
+uint32_t LevelsOf(LONG imageType)
 {
     switch (imageType) {
     case IMC_BILEVEL:
@@ -34,22 +34,26 @@ uint32_t DefaultBinCount(LONG imageType, CORIMG image)
     case IMC_GRAY16:
     case IMC_RGB48:
         return 65536;
-    case IMC_FLOAT: {
-        if (image < 0)
-            return 65536;
-        double range[2] = {0, 0};
-        if (CorImgControl(image, COR_CTL_INTENSITY_RANGE, 0, 0, range) != 0)
-            return 65536;
-        // The width in whole levels, compared as a double: a range too wide
-        // for an integer (or not a number) needs the most bins.
-        const double n = std::trunc(range[1] - range[0] + 1);
-        if (n <= 256)
-            return 256;
-        return n < 4097 ? 4096 : 65536;
-    }
     default:
         return 0;
     }
+}
+
+uint32_t DefaultBinCount(LONG imageType, CORIMG image)
+{
+    if (imageType != IMC_FLOAT)
+        return LevelsOf(imageType);
+    if (image < 0)
+        return 65536;
+    double range[2] = {0, 0};
+    if (CorImgControl(image, COR_CTL_INTENSITY_RANGE, 0, 0, range) != 0)
+        return 65536;
+    // The width in whole levels, compared as a double: a range too wide for
+    // an integer (or not a number) needs the most bins.
+    const double n = std::trunc(range[1] - range[0] + 1);
+    if (n <= 256)
+        return 256;
+    return n < 4097 ? 4096 : 65536;
 }
 
 bool BinCountAllowed(LONG imageType, uint32_t bins)

@@ -57,6 +57,11 @@ constexpr uint32_t kMaxBins = 65536;
 // 3 for the colour types (IMC_RGB, IMC_RGB36, IMC_RGB48), else 1.
 int ChannelsOf(LONG imageType);
 
+// The levels of an integer image type: bilevel 2; 8-bit grey, palette and
+// RGB 256; 12-bit grey and RGB 36 4096; 16-bit grey and RGB 48 65536;
+// float and other types 0.
+uint32_t LevelsOf(LONG imageType);
+
 // The bin count of a new histogram: bilevel 2; 8-bit grey, palette and RGB
 // 256; 12-bit grey and RGB 36 4096; 16-bit grey and RGB 48 65536; float
 // from the width of the image's intensity range (high - low + 1 up to 256
