@@ -216,36 +216,40 @@ struct Formula {
         }
         return v;
     }
-    int64_t term(int depth)
+    // The operands `next` reads, joined left to right by the operators a
+    // and b: join(v, op, r) makes v of v op r.
+    template<class Next, class Join> int64_t chain(char a, char b, Next next, Join join)
     {
-        int64_t v = factor(depth);
+        int64_t v = next();
         for (;;) {
             skip();
-            if (!ok || pos >= s.size() || (s[pos] != '*' && s[pos] != '/'))
+            if (!ok || pos >= s.size() || (s[pos] != a && s[pos] != b))
                 return v;
             const char op = s[pos++];
-            const int64_t r = factor(depth);
-            if (op == '*') {
-                if (__builtin_mul_overflow(v, r, &v) || v > (int64_t(1) << 40))
-                    ok = false;
-            } else if (r == 0) {
-                ok = false;
-            } else {
-                v /= r;
-            }
+            const int64_t r = next();
+            join(v, op, r);
         }
+    }
+    int64_t term(int depth)
+    {
+        return chain(
+            '*', '/', [&] { return factor(depth); },
+            [&](int64_t& v, char op, int64_t r) {
+                if (op == '*') {
+                    if (__builtin_mul_overflow(v, r, &v) || v > (int64_t(1) << 40))
+                        ok = false;
+                } else if (r == 0) {
+                    ok = false;
+                } else {
+                    v /= r;
+                }
+            });
     }
     int64_t expr(int depth)
     {
-        int64_t v = term(depth);
-        for (;;) {
-            skip();
-            if (!ok || pos >= s.size() || (s[pos] != '+' && s[pos] != '-'))
-                return v;
-            const char op = s[pos++];
-            const int64_t r = term(depth);
-            v = op == '+' ? v + r : v - r;
-        }
+        return chain(
+            '+', '-', [&] { return term(depth); },
+            [](int64_t& v, char op, int64_t r) { v = op == '+' ? v + r : v - r; });
     }
 };
 
