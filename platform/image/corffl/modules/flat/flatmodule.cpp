@@ -475,6 +475,19 @@ bool hostLittle()
     return b == 1;
 }
 
+// The row's bytes from src into dst, each sample turned around where the
+// file's byte order is not the host's (a turn undoes itself: it serves
+// reading and writing).
+void copyInHostOrder(const FlatFile& f, uint8_t* dst, const uint8_t* src)
+{
+    const Block& b = f.block;
+    std::memcpy(dst, src, f.rowBytes);
+    const int sample = b.bits <= 8 ? 1 : b.bits <= 16 ? 2 : 4;
+    if (sample > 1 && b.lsbFirst != hostLittle())
+        for (size_t i = 0; i + size_t(sample) <= f.rowBytes; i += size_t(sample))
+            std::reverse(dst + i, dst + i + sample);
+}
+
 // One stored row into the delivered layout.
 void deliverRow(const FlatFile& f, const uint8_t* src, uint8_t* dst)
 {
@@ -495,11 +508,7 @@ void deliverRow(const FlatFile& f, const uint8_t* src, uint8_t* dst)
         }
         return;
     }
-    std::memcpy(dst, src, f.rowBytes);
-    const int sample = b.bits <= 8 ? 1 : b.bits <= 16 ? 2 : 4;
-    if (sample > 1 && b.lsbFirst != hostLittle())
-        for (size_t i = 0; i + size_t(sample) <= f.rowBytes; i += size_t(sample))
-            std::reverse(dst + i, dst + i + sample);
+    copyInHostOrder(f, dst, src);
 }
 
 // One delivered row into the stored layout (f.row, line bytes).
@@ -530,11 +539,7 @@ void storeRow(FlatFile& f, const uint8_t* src)
         }
         return;
     }
-    std::memcpy(dst, src, f.rowBytes);
-    const int sample = b.bits <= 8 ? 1 : b.bits <= 16 ? 2 : 4;
-    if (sample > 1 && b.lsbFirst != hostLittle())
-        for (size_t i = 0; i + size_t(sample) <= f.rowBytes; i += size_t(sample))
-            std::reverse(dst + i, dst + i + sample);
+    copyInHostOrder(f, dst, src);
 }
 
 size_t inputBytes(const FlatFile& f)
