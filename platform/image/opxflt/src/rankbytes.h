@@ -1,7 +1,7 @@
 // Rank selection over 8-bit samples whose cost per pixel does not depend on
 // the window (Perreault and Hebert's constant-time median).  Included by
 // fltkernelset.h in each kernel file after rankcolumns.h (whose bumpRunning
-// it uses), with Plane and the vector type v16u declared.
+// and rankInBin it uses), with Plane and the vector type v16u declared.
 //
 // Every column of a strip keeps the histogram of its `size` window rows at
 // two levels: 16 coarse bins of the top four bits and, under each of them,
@@ -111,11 +111,7 @@ private:
             | unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(h[1], kv), z))) << 16;
         const unsigned i = unsigned(__builtin_ctz(~mask)) / 2;
 #endif
-        uint16_t t[17];
-        t[0] = 0;
-        std::memcpy(t + 1, &p, sizeof p);
-        kk -= t[i];
-        return i;
+        return rankInBin(p, i, kk);
     }
     static RANK_INLINE v16u load(const uint16_t* p)
     {

@@ -131,6 +131,17 @@ RANK_INLINE v16u sumColumns(const uint8_t* p, int size, int group)
 #endif
 }
 
+// Bin i of the running counts `p`, kk made the rank of the kk-th value
+// among the values of that bin: the count of the bins below is taken off.
+RANK_INLINE unsigned rankInBin(v16u p, unsigned i, int& kk)
+{
+    uint16_t t[17];
+    t[0] = 0;
+    std::memcpy(t + 1, &p, sizeof p);
+    kk -= t[i];
+    return i;
+}
+
 // The bin of running counts `p` that holds the kk-th value (from 0); kk
 // becomes its rank among the values of that bin.  kk is below p[15].
 RANK_INLINE unsigned pickBin(v16u p, int& kk)
@@ -149,11 +160,7 @@ RANK_INLINE unsigned pickBin(v16u p, int& kk)
         | unsigned(_mm_movemask_epi8(_mm_cmpgt_epi16(kv, h[1]))) << 16;
     const unsigned i = unsigned(__builtin_ctz(~below)) / 2;
 #endif
-    uint16_t t[17];
-    t[0] = 0;
-    std::memcpy(t + 1, &p, sizeof p);
-    kk -= t[i];
-    return i;
+    return rankInBin(p, i, kk);
 }
 
 class ColumnHistograms {
