@@ -104,15 +104,8 @@ __attribute__((always_inline)) inline void convolveFloatBand(const Plane<T>& p, 
         } else if (strength == 1.0) {
             // The sums are whole numbers: round the quotient exactly.
             const int32_t d = int32_t(div), b = int32_t(boost), t = int32_t(top);
-            for (int x = 0; x < w; ++x) {
-                const int32_t acc = int32_t(sums[size_t(x)]);
-                int32_t q = int32_t(mulAdd(float(acc), inv, 0.5f));
-                const int32_t rem = acc - q * d;
-                q += int32_t(2 * rem >= d) - int32_t(2 * rem < -d);
-                q += b;
-                q = q < 0 ? 0 : (q > t ? t : q);
-                o[x] = T(q);
-            }
+            for (int x = 0; x < w; ++x)
+                o[x] = T(exactQuotient(int32_t(sums[size_t(x)]), inv, d, b, t));
         } else {
             for (int x = 0; x < w; ++x) {
                 double v = double(sums[size_t(x)]) / div + boost;
