@@ -4,6 +4,7 @@
 // low) / 255 of its range.
 #include "corcnv.h"
 #include "vtimg/exportguard.h"
+#include "vtimg/pixeltraits.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -45,6 +46,27 @@ template<int Top, int Channels> void greyDeep(uint16_t* dst, const BYTE* src, in
             dst[i * Channels + c] = expand(src[i], Top);
 }
 
+// The row loop of a deep type, chosen once: deep(traits) for the 12- and
+// 16-bit types, floating() for floating point; 0 once it ran, -1 for any
+// other type.
+template<typename Deep, typename Floating> int byDeepType(int type, Deep&& deep, Floating&& floating)
+{
+    if (!vtimg::isPixelType(type))
+        return -1;
+    return vtimg::visitPixelType(type, [&](auto px) {
+        using P = decltype(px);
+        if constexpr (P::isFloat) {
+            floating();
+            return 0;
+        } else if constexpr (sizeof(typename P::Sample) == 2) {
+            deep(px);
+            return 0;
+        } else {
+            return -1;
+        }
+    });
+}
+
 } // namespace
 
 VT_EXPORT int CorCnvRowApplyLut(int type, void* dst, const void* src, const BYTE* table, int count, const double* range)
@@ -53,25 +75,13 @@ VT_EXPORT int CorCnvRowApplyLut(int type, void* dst, const void* src, const BYTE
         return count < 1 ? 0 : -1;
     auto* d = static_cast<uint16_t*>(dst);
     const auto* s = static_cast<const uint16_t*>(src);
-    switch (type) {
-    case IMC_GRAY12:
-        applyDeep<4095, 1>(d, s, table, count);
-        return 0;
-    case IMC_GRAY16:
-        applyDeep<65535, 1>(d, s, table, count);
-        return 0;
-    case IMC_RGB36:
-        applyDeep<4095, 3>(d, s, table, count);
-        return 0;
-    case IMC_RGB48:
-        applyDeep<65535, 3>(d, s, table, count);
-        return 0;
-    case IMC_FLOAT:
-        applyFloat(static_cast<float*>(dst), static_cast<const float*>(src), table, count, range);
-        return 0;
-    default:
-        return -1;
-    }
+    return byDeepType(
+        type,
+        [&](auto px) {
+            using P = decltype(px);
+            applyDeep<int(P::maxValue), P::channels>(d, s, table, count);
+        },
+        [&] { applyFloat(static_cast<float*>(dst), static_cast<const float*>(src), table, count, range); });
 }
 
 VT_EXPORT void CorCnvRowApplyLutGray12(WORD* dst, const WORD* src, const BYTE* table, int count)
@@ -104,30 +114,18 @@ VT_EXPORT int CorCnvRowGrayToDeep(int type, void* dst, const BYTE* src, int coun
 {
     if (!dst || !src || count < 1)
         return count < 1 ? 0 : -1;
-    auto* d = static_cast<uint16_t*>(dst);
-    switch (type) {
-    case IMC_GRAY12:
-        greyDeep<4095, 1>(d, src, count);
-        return 0;
-    case IMC_GRAY16:
-        greyDeep<65535, 1>(d, src, count);
-        return 0;
-    case IMC_RGB36:
-        greyDeep<4095, 3>(d, src, count);
-        return 0;
-    case IMC_RGB48:
-        greyDeep<65535, 3>(d, src, count);
-        return 0;
-    case IMC_FLOAT: {
-        const double low = range ? range[0] : 0.0, high = range ? range[1] : 1.0;
-        auto* f = static_cast<float*>(dst);
-        for (int i = 0; i < count; ++i)
-            f[i] = float(low + (high - low) * src[i] / 255.0);
-        return 0;
-    }
-    default:
-        return -1;
-    }
+    return byDeepType(
+        type,
+        [&](auto px) {
+            using P = decltype(px);
+            greyDeep<int(P::maxValue), P::channels>(static_cast<uint16_t*>(dst), src, count);
+        },
+        [&] {
+            const double low = range ? range[0] : 0.0, high = range ? range[1] : 1.0;
+            auto* f = static_cast<float*>(dst);
+            for (int i = 0; i < count; ++i)
+                f[i] = float(low + (high - low) * src[i] / 255.0);
+        });
 }
 
 VT_EXPORT int CorCnvPaletteFromTable(BYTE* palette, const BYTE* table, int entries)

@@ -20,21 +20,14 @@
 #endif
 
 #include "rowkernels.h"
+#include "vtimg/words.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the packed stores below assume little-endian words");
 
 namespace corcnv::fast {
 
-inline uint64_t load64(const void* p)
-{
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    return v;
-}
-inline void store64(void* p, uint64_t v)
-{
-    std::memcpy(p, &v, 8);
-}
+using vtimg::load64;
+using vtimg::store64;
 
 // ---- display range, 16 bits to 8 ------------------------------------------
 // The plain kernel's ((v - low) * mul + 32768) >> 16 in 16-bit lanes: mul is

@@ -110,13 +110,6 @@ LONG checksum(const std::vector<double>& map)
     return LONG(h & 0x7FFFFFFF);
 }
 
-// The area's samples through the mapping, by their size.
-vtimg::Status mapThrough(CORAREA area, const AreaView& a, const std::vector<double>& map, size_t levels)
-{
-    return a.type == IMC_GRAY || a.type == IMC_RGB ? mapArea<uint8_t>(area, a, map, levels)
-                                                   : mapArea<uint16_t>(area, a, map, levels);
-}
-
 bool lutType(int type)
 {
     return type == IMC_GRAY || type == IMC_RGB || isDeep(type);
@@ -132,11 +125,24 @@ vtimg::Status lutArea(CORAREA area, AreaView& a)
 }
 
 // Such an area and the display mapping its table gives.
-vtimg::Status lutMapping(CORAREA area, AreaView& a, std::vector<double>& map, size_t& levels)
+struct LutMapping {
+    AreaView a;
+    std::vector<double> map;
+    size_t levels = 0;
+};
+
+vtimg::Status lutMapping(CORAREA area, LutMapping& m)
 {
-    if (vtimg::Status s = lutArea(area, a); !s)
+    if (vtimg::Status s = lutArea(area, m.a); !s)
         return s;
-    return displayMapping(a, map, levels);
+    return displayMapping(m.a, m.map, m.levels);
+}
+
+// The area's samples through the mapping, by their size.
+vtimg::Status mapThrough(CORAREA area, const LutMapping& m)
+{
+    return m.a.type == IMC_GRAY || m.a.type == IMC_RGB ? mapArea<uint8_t>(area, m.a, m.map, m.levels)
+                                                       : mapArea<uint16_t>(area, m.a, m.map, m.levels);
 }
 
 void resetDisplay(const AreaView& a)
@@ -310,34 +316,30 @@ VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
 
 VT_EXPORT int CorEnhApplyLut(CORAREA area, int)
 try {
-    AreaView a;
-    std::vector<double> map;
-    size_t levels = 0;
-    if (vtimg::Status s = lutMapping(area, a, map, levels); !s)
+    LutMapping m;
+    if (vtimg::Status s = lutMapping(area, m); !s)
         return s.code();
-    if (vtimg::Status s = mapThrough(area, a, map, levels); !s)
+    if (vtimg::Status s = mapThrough(area, m); !s)
         return s.code();
-    const LONG sum = checksum(map);
-    CorImgSetLocalData(a.image, &sum, sizeof sum, kAppliedTag, -1);
+    const LONG sum = checksum(m.map);
+    CorImgSetLocalData(m.a.image, &sum, sizeof sum, kAppliedTag, -1);
     return 0;
 }
 VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
 
 VT_EXPORT int CorEnhResetLut(CORAREA area, int)
 try {
-    AreaView a;
-    std::vector<double> map;
-    size_t levels = 0;
-    if (vtimg::Status s = lutMapping(area, a, map, levels); !s)
+    LutMapping m;
+    if (vtimg::Status s = lutMapping(area, m); !s)
         return s.code();
     LONG applied = -1;
-    const bool wasApplied = CorImgGetData(a.image, kAppliedTag, &applied) == 0 && applied == checksum(map);
+    const bool wasApplied = CorImgGetData(m.a.image, kAppliedTag, &applied) == 0 && applied == checksum(m.map);
     if (!wasApplied) {
-        if (vtimg::Status s = mapThrough(area, a, map, levels); !s)
+        if (vtimg::Status s = mapThrough(area, m); !s)
             return s.code();
     }
-    CorImgDeleteData(a.image, kAppliedTag);
-    resetDisplay(a);
+    CorImgDeleteData(m.a.image, kAppliedTag);
+    resetDisplay(m.a);
     return 0;
 }
 VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)

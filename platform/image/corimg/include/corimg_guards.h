@@ -9,11 +9,7 @@
 
 namespace corimg {
 
-struct CloseArea {
-    static constexpr CORAREA none = nullptr;
-    static bool valid(CORAREA area) { return area != nullptr; }
-    static void close(CORAREA area) { CorImgCloseArea(area); }
-};
+using CloseArea = vtimg::CloseNonNull<CORAREA, CorImgCloseArea>;
 
 struct FreeImage {
     static constexpr CORIMG none = -1;

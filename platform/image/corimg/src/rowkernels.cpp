@@ -2,9 +2,11 @@
 #include "rowkernels.h"
 
 #include "corimg.h"
+#include "vtimg/pixeltraits.h"
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace corimg {
 
@@ -101,56 +103,30 @@ void bytesToFloats(uint8_t* dst, int, const uint8_t* src, int n, double lo, doub
     }
 }
 
+// The kernels of pixel type P (traits of vtimg/pixeltraits.h): its rows
+// into 8 bits a channel and back.
+template<typename P> constexpr std::pair<ToBytesKernel, FromBytesKernel> byteKernels()
+{
+    if constexpr (P::packedBits)
+        return {bitsToBytes, bytesToBits};
+    else if constexpr (P::isFloat)
+        return {floatsToBytes, bytesToFloats};
+    else if constexpr (sizeof(typename P::Sample) == 1)
+        return {copyBytes<P::channels>, copyBytesIn<P::channels>};
+    else
+        return {wordsToBytes<P::channels, P::bitsPerSample - 8>, bytesToWords<P::channels, P::bitsPerSample>};
+}
+
 } // namespace
 
 ToBytesKernel toBytesKernel(int type)
 {
-    switch (type) {
-    case IMC_BILEVEL:
-        return bitsToBytes;
-    case IMC_GRAY:
-    case IMC_PALETTE:
-        return copyBytes<1>;
-    case IMC_RGB:
-        return copyBytes<3>;
-    case IMC_GRAY12:
-        return wordsToBytes<1, 4>;
-    case IMC_GRAY16:
-        return wordsToBytes<1, 8>;
-    case IMC_RGB36:
-        return wordsToBytes<3, 4>;
-    case IMC_RGB48:
-        return wordsToBytes<3, 8>;
-    case IMC_FLOAT:
-        return floatsToBytes;
-    default:
-        return nullptr;
-    }
+    return vtimg::visitPixelType(type, [](auto px) { return byteKernels<decltype(px)>().first; });
 }
 
 FromBytesKernel fromBytesKernel(int type)
 {
-    switch (type) {
-    case IMC_BILEVEL:
-        return bytesToBits;
-    case IMC_GRAY:
-    case IMC_PALETTE:
-        return copyBytesIn<1>;
-    case IMC_RGB:
-        return copyBytesIn<3>;
-    case IMC_GRAY12:
-        return bytesToWords<1, 12>;
-    case IMC_GRAY16:
-        return bytesToWords<1, 16>;
-    case IMC_RGB36:
-        return bytesToWords<3, 12>;
-    case IMC_RGB48:
-        return bytesToWords<3, 16>;
-    case IMC_FLOAT:
-        return bytesToFloats;
-    default:
-        return nullptr;
-    }
+    return vtimg::visitPixelType(type, [](auto px) { return byteKernels<decltype(px)>().second; });
 }
 
 } // namespace corimg

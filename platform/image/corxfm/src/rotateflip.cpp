@@ -13,6 +13,7 @@
 #include "vtimg/pixeltraits.h"
 #include "vtimg/progress.h"
 #include "vtimg/threadpool.h"
+#include "vtimg/words.h"
 
 #include <algorithm>
 #include <cstring>
@@ -96,17 +97,8 @@ template<int N> inline uint64_t reversePixels(uint64_t x)
         return (x >> 32) | (x << 32);
 }
 
-inline uint64_t load64(const uint8_t* p)
-{
-    uint64_t x;
-    std::memcpy(&x, p, 8);
-    return x;
-}
-
-inline void store64(uint8_t* p, uint64_t x)
-{
-    std::memcpy(p, &x, 8);
-}
+using vtimg::load64;
+using vtimg::store64;
 
 // Output pixels (X, Y) for X0 <= X < X1, Y0 <= Y < Y1, one at a time.
 template<int N>

@@ -69,56 +69,50 @@ int zoomBits(BYTE* dst, const BYTE* src, int dstCount, int factor)
     return 0;
 }
 
+// The row loop of a pixel type, chosen once: bits() for bilevel rows,
+// units(std::type_identity<U> {}) for the others, U the unit one pixel is
+// moved as (its samples, whatever they mean); -1 for an unknown type.
+template<typename Bits, typename Units> int byPixelUnit(int type, Bits&& bits, Units&& units)
+{
+    switch (type) {
+    case IMC_BILEVEL:
+        return bits();
+    case IMC_GRAY:
+    case IMC_PALETTE:
+        return units(std::type_identity<uint8_t> {});
+    case IMC_GRAY12:
+    case IMC_GRAY16:
+        return units(std::type_identity<uint16_t> {});
+    case IMC_RGB:
+        return units(std::type_identity<Pixel<3>> {});
+    case IMC_FLOAT:
+        return units(std::type_identity<uint32_t> {});
+    case IMC_RGB36:
+    case IMC_RGB48:
+        return units(std::type_identity<Pixel<6>> {});
+    default:
+        return -1;
+    }
+}
+
 } // namespace
 
 VT_EXPORT int CorXfmScaleRow(void* dst, const void* src, int dstCount, int srcCount, int type)
 {
     if (badArgs(dst, src, dstCount, srcCount))
         return -1;
-    switch (type) {
-    case IMC_BILEVEL:
-        return scaleBits(static_cast<BYTE*>(dst), static_cast<const BYTE*>(src), dstCount, srcCount);
-    case IMC_GRAY:
-    case IMC_PALETTE:
-        return scaleAs<uint8_t>(dst, src, dstCount, srcCount);
-    case IMC_GRAY12:
-    case IMC_GRAY16:
-        return scaleAs<uint16_t>(dst, src, dstCount, srcCount);
-    case IMC_RGB:
-        return scaleAs<Pixel<3>>(dst, src, dstCount, srcCount);
-    case IMC_FLOAT:
-        return scaleAs<uint32_t>(dst, src, dstCount, srcCount);
-    case IMC_RGB36:
-    case IMC_RGB48:
-        return scaleAs<Pixel<6>>(dst, src, dstCount, srcCount);
-    default:
-        return -1;
-    }
+    return byPixelUnit(
+        type, [&] { return scaleBits(static_cast<BYTE*>(dst), static_cast<const BYTE*>(src), dstCount, srcCount); },
+        [&](auto unit) { return scaleAs<typename decltype(unit)::type>(dst, src, dstCount, srcCount); });
 }
 
 VT_EXPORT int CorXfmScaleRowSmooth(void* dst, const void* src, int dstCount, int factor, int type)
 {
     if (badArgs(dst, src, dstCount, 1) || factor == 0)
         return -1;
-    switch (type) {
-    case IMC_BILEVEL:
-        return zoomBits(static_cast<BYTE*>(dst), static_cast<const BYTE*>(src), dstCount, factor);
-    case IMC_GRAY:
-    case IMC_PALETTE:
-        return zoomAs<uint8_t>(dst, src, dstCount, factor);
-    case IMC_GRAY12:
-    case IMC_GRAY16:
-        return zoomAs<uint16_t>(dst, src, dstCount, factor);
-    case IMC_RGB:
-        return zoomAs<Pixel<3>>(dst, src, dstCount, factor);
-    case IMC_FLOAT:
-        return zoomAs<uint32_t>(dst, src, dstCount, factor);
-    case IMC_RGB36:
-    case IMC_RGB48:
-        return zoomAs<Pixel<6>>(dst, src, dstCount, factor);
-    default:
-        return -1;
-    }
+    return byPixelUnit(
+        type, [&] { return zoomBits(static_cast<BYTE*>(dst), static_cast<const BYTE*>(src), dstCount, factor); },
+        [&](auto unit) { return zoomAs<typename decltype(unit)::type>(dst, src, dstCount, factor); });
 }
 
 VT_EXPORT int CorXfmScaleRow8(BYTE* dst, const BYTE* src, int dstCount, int srcCount)

@@ -7,12 +7,6 @@
 
 namespace opxaoi {
 
-struct CloseAoiArea {
-    static constexpr CORAREA none = nullptr;
-    static bool valid(CORAREA area) { return area != nullptr; }
-    static void close(CORAREA area) { OpxAoiCloseArea(area); }
-};
-
-using AreaOwner = vtimg::Owner<CORAREA, CloseAoiArea>;
+using AreaOwner = vtimg::Owner<CORAREA, vtimg::CloseNonNull<CORAREA, OpxAoiCloseArea>>;
 
 } // namespace opxaoi

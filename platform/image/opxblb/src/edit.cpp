@@ -116,28 +116,7 @@ std::vector<std::vector<Run>> splitObject(const LocalMask& L, bool eight)
     if (vtimg::seedLabels(d, L.m.data(), W, H, true, 0, basin) < 2)
         return {runsOf(L.m, W, H, L.ox, L.oy)};
     vtimg::floodFromSeeds(d, L.m.data(), W, H, eight, basin);
-    std::vector<uint8_t> kept(L.m.size(), 0);
-    for (size_t i = 0; i < kept.size(); ++i) {
-        if (!basin[i])
-            continue;
-        bool dam = false;
-        const int x = int(i % size_t(W)), y = int(i / size_t(W));
-        for (int dy = -1; dy <= 1 && !dam; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                if (!eight && dx != 0 && dy != 0)
-                    continue;
-                const int nx = x + dx, ny = y + dy;
-                if (nx < 0 || ny < 0 || nx >= W || ny >= H)
-                    continue;
-                const int32_t b = basin[size_t(ny) * size_t(W) + size_t(nx)];
-                if (b && b < basin[i]) {
-                    dam = true;
-                    break;
-                }
-            }
-        kept[i] = dam ? 0 : 1;
-    }
-    return piecesOf(kept, W, H, L.ox, L.oy, eight);
+    return piecesOf(vtimg::withoutDams(basin, W, H, eight, 1), W, H, L.ox, L.oy, eight);
 }
 
 // The pixels of a polyline, each step 4-connected so that the line

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 using namespace opxblb;
 
@@ -43,6 +44,25 @@ int ensureMeasured(Set& s, int id)
 double valueOf(const Set& s, size_t object, int id)
 {
     return s.values[object * kMeas + size_t(id)];
+}
+
+// Measurement `id` of the objects a caller lists, into out: an index off
+// the set refuses the whole list before anything is measured.
+template<typename Index, typename Out> int measureListed(Set& s, int id, const Index* list, LONG count, Out* out)
+{
+    for (LONG i = 0; i < count; ++i) {
+        if constexpr (std::is_signed_v<Index>) {
+            if (list[i] < 0)
+                return OPXBLB_ERR_BAD_ARGUMENT;
+        }
+        if (size_t(list[i]) >= s.objs.size())
+            return OPXBLB_ERR_BAD_ARGUMENT;
+    }
+    if (int r = ensureMeasured(s, id); r != 0)
+        return r;
+    for (LONG i = 0; i < count; ++i)
+        out[i] = Out(valueOf(s, size_t(list[i]), id));
+    return 0;
 }
 
 // A box as a caller receives it: left, top, right, bottom.
@@ -354,14 +374,7 @@ try {
         return OPXBLB_ERR_BAD_SET;
     if (!validId(id) || count < 0 || (count > 0 && (!indices || !out)))
         return OPXBLB_ERR_BAD_ARGUMENT;
-    for (LONG i = 0; i < count; ++i)
-        if (size_t(indices[i]) >= s->objs.size())
-            return OPXBLB_ERR_BAD_ARGUMENT;
-    if (int r = ensureMeasured(*s, id); r != 0)
-        return r;
-    for (LONG i = 0; i < count; ++i)
-        out[i] = float(valueOf(*s, indices[i], id));
-    return 0;
+    return measureListed(*s, id, indices, count, out);
 }
 VT_EXPORT_GUARD(OPXBLB_ERR_NO_MEMORY)
 
@@ -372,14 +385,7 @@ try {
         return OPXBLB_ERR_BAD_SET;
     if (!validId(id) || count < 0 || (count > 0 && (!objects || !out)))
         return OPXBLB_ERR_BAD_ARGUMENT;
-    for (LONG i = 0; i < count; ++i)
-        if (objects[i] < 0 || size_t(objects[i]) >= s->objs.size())
-            return OPXBLB_ERR_BAD_ARGUMENT;
-    if (int r = ensureMeasured(*s, id); r != 0)
-        return r;
-    for (LONG i = 0; i < count; ++i)
-        out[i] = valueOf(*s, size_t(objects[i]), id);
-    return 0;
+    return measureListed(*s, id, objects, count, out);
 }
 VT_EXPORT_GUARD(OPXBLB_ERR_NO_MEMORY)
 

@@ -560,37 +560,19 @@ vtimg::Status writeBilevelRows(const AreaView& a, const float* real, int w, int 
     return vtimg::Status::ok();
 }
 
-// The row loop of the area's pixel type, chosen once.
+// The row loop of the area's pixel type (described, so known), chosen once.
 vtimg::Status writeBack(const AreaView& a, const float* real, int w, int rows, int cols, float scale)
 {
-    switch (a.type) {
-    case IMC_BILEVEL:
-        return writeBilevelRows(a, real, w, rows, cols, scale);
-    case IMC_FLOAT:
-        writeRows<FloatSamples>(a, real, w, rows, cols, scale);
-        break;
-    case IMC_GRAY12:
-        writeRows<IntegerSamples<uint16_t, 1, 4095>>(a, real, w, rows, cols, scale);
-        break;
-    case IMC_RGB36:
-        writeRows<IntegerSamples<uint16_t, 3, 4095>>(a, real, w, rows, cols, scale);
-        break;
-    case IMC_GRAY16:
-        writeRows<IntegerSamples<uint16_t, 1, 65535>>(a, real, w, rows, cols, scale);
-        break;
-    case IMC_RGB48:
-        writeRows<IntegerSamples<uint16_t, 3, 65535>>(a, real, w, rows, cols, scale);
-        break;
-    case IMC_RGB:
-        writeRows<IntegerSamples<uint8_t, 3, 255>>(a, real, w, rows, cols, scale);
-        break;
-    default:
-        if (vtimg::channelsOf(a.type) != 1)
-            return COR_ERR_BAD_TYPE;
-        writeRows<IntegerSamples<uint8_t, 1, 255>>(a, real, w, rows, cols, scale);
-        break;
-    }
-    return vtimg::Status::ok();
+    return vtimg::visitPixelType(a.type, [&](auto px) -> vtimg::Status {
+        using P = decltype(px);
+        if constexpr (P::packedBits)
+            return writeBilevelRows(a, real, w, rows, cols, scale);
+        else if constexpr (P::isFloat)
+            writeRows<FloatSamples>(a, real, w, rows, cols, scale);
+        else
+            writeRows<IntegerSamples<typename P::Sample, P::channels, int(P::maxValue)>>(a, real, w, rows, cols, scale);
+        return vtimg::Status::ok();
+    });
 }
 
 } // namespace

@@ -10,6 +10,24 @@
 //
 // A kernel body (see fltkernelset.h).
 
+// The 32 floats from p in four registers, and four registers into the 32
+// floats from p.
+__attribute__((always_inline)) inline void loadFloatBlock(const float* p, v8f& a, v8f& b, v8f& c, v8f& d)
+{
+    std::memcpy(&a, p, 32);
+    std::memcpy(&b, p + 8, 32);
+    std::memcpy(&c, p + 16, 32);
+    std::memcpy(&d, p + 24, 32);
+}
+__attribute__((always_inline)) inline void storeFloatBlock(
+    float* p, const v8f& a, const v8f& b, const v8f& c, const v8f& d)
+{
+    std::memcpy(p, &a, 32);
+    std::memcpy(p + 8, &b, 32);
+    std::memcpy(p + 16, &c, 32);
+    std::memcpy(p + 24, &d, 32);
+}
+
 // Output rows y0..y1.  `div` is the divisor (a whole number), `boost`,
 // `strength` (1: no blend) and `top` as for the integer path.  With `band`
 // the output may be the source plane itself.
@@ -56,17 +74,11 @@ __attribute__((always_inline)) inline void convolveFloatBand(const Plane<T>& p, 
                 const FloatTap& t = *tp;
                 const float* r1 = rowOf[size_t(t.slot1)] + t.off1 + x0;
                 v8f s0, s1, s2, s3;
-                std::memcpy(&s0, r1, 32);
-                std::memcpy(&s1, r1 + 8, 32);
-                std::memcpy(&s2, r1 + 16, 32);
-                std::memcpy(&s3, r1 + 24, 32);
+                loadFloatBlock(r1, s0, s1, s2, s3);
                 if (t.slot2 >= 0) {
                     const float* r2 = rowOf[size_t(t.slot2)] + t.off2 + x0;
                     v8f u0, u1, u2, u3;
-                    std::memcpy(&u0, r2, 32);
-                    std::memcpy(&u1, r2 + 8, 32);
-                    std::memcpy(&u2, r2 + 16, 32);
-                    std::memcpy(&u3, r2 + 24, 32);
+                    loadFloatBlock(r2, u0, u1, u2, u3);
                     s0 += u0;
                     s1 += u1;
                     s2 += u2;
@@ -78,10 +90,7 @@ __attribute__((always_inline)) inline void convolveFloatBand(const Plane<T>& p, 
                 a2 = mulAdd(tw, s2, a2);
                 a3 = mulAdd(tw, s3, a3);
             }
-            std::memcpy(sums.data() + x0, &a0, 32);
-            std::memcpy(sums.data() + x0 + 8, &a1, 32);
-            std::memcpy(sums.data() + x0 + 16, &a2, 32);
-            std::memcpy(sums.data() + x0 + 24, &a3, 32);
+            storeFloatBlock(sums.data() + x0, a0, a1, a2, a3);
         }
         const T* orig = p.row(y);
         T* o = out.row(y);
@@ -95,15 +104,8 @@ __attribute__((always_inline)) inline void convolveFloatBand(const Plane<T>& p, 
         } else if (strength == 1.0) {
             // The sums are whole numbers: round the quotient exactly.
             const int32_t d = int32_t(div), b = int32_t(boost), t = int32_t(top);
-            for (int x = 0; x < w; ++x) {
-                const int32_t acc = int32_t(sums[size_t(x)]);
-                int32_t q = int32_t(mulAdd(float(acc), inv, 0.5f));
-                const int32_t rem = acc - q * d;
-                q += int32_t(2 * rem >= d) - int32_t(2 * rem < -d);
-                q += b;
-                q = q < 0 ? 0 : (q > t ? t : q);
-                o[x] = T(q);
-            }
+            for (int x = 0; x < w; ++x)
+                o[x] = T(exactQuotient(int32_t(sums[size_t(x)]), inv, d, b, t));
         } else {
             for (int x = 0; x < w; ++x) {
                 double v = double(sums[size_t(x)]) / div + boost;

@@ -2,6 +2,18 @@
 // convolve.cpp): a kernel body that fltkernelset.h includes, in an unnamed
 // namespace, in each kernel file of the filter library.
 
+// acc / d rounded to the nearest, halves up, plus b and kept in 0..t, all
+// in integers: the quotient from a float estimate (inv is 1 / d; off by at
+// most one), made exact by the remainder.
+template<typename Acc> __attribute__((always_inline)) inline Acc exactQuotient(Acc acc, float inv, Acc d, Acc b, Acc t)
+{
+    Acc q = Acc(mulAdd(float(acc), inv, 0.5f));
+    const Acc rem = acc - q * d;
+    q += Acc(2 * rem >= d) - Acc(2 * rem < -d);
+    q += b;
+    return q < 0 ? 0 : (q > t ? t : q);
+}
+
 // The normalised result of one row: acc / divisor + boost, blended with the
 // original and kept in range.
 template<typename T, typename Acc, typename Real>
@@ -18,18 +30,10 @@ __attribute__((always_inline)) inline void finishRow(
             out[x] = T(v);
         }
     } else if (!blend) {
-        // The quotient from a float estimate (off by at most one), made exact
-        // by the remainder: rounding halves up, all in integers.
         const Acc d = Acc(div);
         const Acc b = Acc(boost), t = Acc(top);
-        for (int x = 0; x < n; ++x) {
-            Acc q = Acc(mulAdd(float(acc[x]), float(inv), 0.5f));
-            const Acc rem = acc[x] - q * d;
-            q += Acc(2 * rem >= d) - Acc(2 * rem < -d);
-            q += b;
-            q = q < 0 ? 0 : (q > t ? t : q);
-            out[x] = T(q);
-        }
+        for (int x = 0; x < n; ++x)
+            out[x] = T(exactQuotient(acc[x], float(inv), d, b, t));
     } else {
         for (int x = 0; x < n; ++x) {
             Real v = mulAdd(Real(acc[x]), inv, boost);

@@ -40,11 +40,13 @@ void* takeBlock(size_t bytes);
 void giveBlock(void* block, size_t bytes) noexcept;
 
 // An allocator over those blocks that leaves samples uninitialised (every
-// plane is written whole before it is read).
-template<typename T> struct PlaneAllocator {
+// plane is written whole before it is read).  A kernel file gives it a
+// `Tag` of its own, so that the vector code it compiles for its set keeps
+// internal linkage.
+template<typename T, typename Tag = void> struct PlaneAllocator {
     using value_type = T;
     PlaneAllocator() = default;
-    template<typename U> PlaneAllocator(const PlaneAllocator<U>&) noexcept { }
+    template<typename U> PlaneAllocator(const PlaneAllocator<U, Tag>&) noexcept { }
     T* allocate(size_t n) { return static_cast<T*>(takeBlock(n * sizeof(T))); }
     void deallocate(T* p, size_t n) noexcept { giveBlock(p, n * sizeof(T)); }
     template<typename U, typename... A> void construct(U* p, A&&... a)

@@ -36,16 +36,8 @@ template<typename T> struct KernelAllocator {
 };
 template<typename T> using Buffer = std::vector<T, KernelAllocator<T>>;
 
-template<typename T> struct RowAllocator {
-    using value_type = T;
-    RowAllocator() = default;
-    template<typename U> RowAllocator(const RowAllocator<U>&) noexcept { }
-    T* allocate(size_t n) { return static_cast<T*>(takeBlock(n * sizeof(T))); }
-    void deallocate(T* p, size_t n) noexcept { giveBlock(p, n * sizeof(T)); }
-    template<typename U> void construct(U* p) { ::new (static_cast<void*>(p)) U; }
-    bool operator==(const RowAllocator&) const { return true; }
-    bool operator!=(const RowAllocator&) const { return false; }
-};
+struct RowTag { };
+template<typename T> using RowAllocator = PlaneAllocator<T, RowTag>;
 template<typename T> struct RowBuffer {
     int width;
     std::vector<T, RowAllocator<T>> data;

@@ -479,7 +479,6 @@ try {
         return rc;
     progress.begin(3);
     const int w = b.w, h = b.h;
-    const size_t n = b.m.size();
     // Seeds: the regional maxima of the Euclidean distance map, or with a
     // stop count what survives that many erosions (see vtimg/watershed.h).
     // An area without background is one plateau and so one object.
@@ -493,27 +492,7 @@ try {
         return COR_ERR_CANCELLED;
     // Lines: a pixel touching (8 neighbours) a pixel of a smaller label is
     // cleared, so no two labels stay in contact even diagonally.
-    std::vector<uint8_t> out(n, 0);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const size_t i = size_t(y) * size_t(w) + size_t(x);
-            if (!label[i])
-                continue;
-            bool line = false;
-            for (int dy = -1; dy <= 1 && !line; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int nx = x + dx, ny = y + dy;
-                    if (nx < 0 || ny < 0 || nx >= w || ny >= h)
-                        continue;
-                    const int32_t l = label[size_t(ny) * size_t(w) + size_t(nx)];
-                    if (l && l < label[i]) {
-                        line = true;
-                        break;
-                    }
-                }
-            out[i] = line ? 0 : 255;
-        }
-    return imageOf8(b, out);
+    return imageOf8(b, vtimg::withoutDams(label, w, h, true, 255));
 }
 VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
 

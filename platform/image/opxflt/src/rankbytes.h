@@ -1,7 +1,8 @@
 // Rank selection over 8-bit samples whose cost per pixel does not depend on
 // the window (Perreault and Hebert's constant-time median).  Included by
-// fltkernelset.h in each kernel file after rankcolumns.h (whose bumpRunning
-// it uses), with Plane and the vector type v16u declared.
+// fltkernelset.h in each kernel file after rankcolumns.h (whose bumpRunning,
+// rankInBin and slideDown it uses), with Plane and the vector type v16u
+// declared.
 //
 // Every column of a strip keeps the histogram of its `size` window rows at
 // two levels: 16 coarse bins of the top four bits and, under each of them,
@@ -111,11 +112,7 @@ private:
             | unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(h[1], kv), z))) << 16;
         const unsigned i = unsigned(__builtin_ctz(~mask)) / 2;
 #endif
-        uint16_t t[17];
-        t[0] = 0;
-        std::memcpy(t + 1, &p, sizeof p);
-        kk -= t[i];
-        return i;
+        return rankInBin(p, i, kk);
     }
     static RANK_INLINE v16u load(const uint16_t* p)
     {
@@ -150,14 +147,8 @@ RANK_INLINE void rankBytesBand(const Plane<uint8_t>& src, Plane<uint8_t>& out, i
         for (int j = 0; j < size; ++j)
             h.row<true>(src.clampedRow(y0 + j - a) + sx0, cols);
         for (int y = y0; y < y1; ++y) {
-            if (y > y0) {
-                const uint8_t* leave = src.clampedRow(y - 1 - a) + sx0;
-                const uint8_t* enter = src.clampedRow(y - 1 - a + size) + sx0;
-                for (int c = 0; c < cols; ++c) {
-                    h.update<false>(c, leave[c]);
-                    h.update<true>(c, enter[c]);
-                }
-            }
+            if (y > y0)
+                slideDown(h, src, y, a, size, sx0, cols);
             h.newRow();
             uint8_t* o = out.row(y) + sx0;
             for (int x = 0; x < n; ++x)

@@ -131,6 +131,31 @@ RANK_INLINE v16u sumColumns(const uint8_t* p, int size, int group)
 #endif
 }
 
+// Bin i of the running counts `p`, kk made the rank of the kk-th value
+// among the values of that bin: the count of the bins below is taken off.
+RANK_INLINE unsigned rankInBin(v16u p, unsigned i, int& kk)
+{
+    uint16_t t[17];
+    t[0] = 0;
+    std::memcpy(t + 1, &p, sizeof p);
+    kk -= t[i];
+    return i;
+}
+
+// The column histograms `h` of a strip from column sx0 (`cols` columns)
+// moved down from the window of row y - 1 to that of row y: the window's
+// top row leaves and the row below its bottom enters.
+template<typename H, typename T>
+RANK_INLINE void slideDown(H& h, const Plane<T>& src, int y, int a, int size, int sx0, int cols)
+{
+    const T* leave = src.clampedRow(y - 1 - a) + sx0;
+    const T* enter = src.clampedRow(y - 1 - a + size) + sx0;
+    for (int c = 0; c < cols; ++c) {
+        h.template update<false>(c, leave[c]);
+        h.template update<true>(c, enter[c]);
+    }
+}
+
 // The bin of running counts `p` that holds the kk-th value (from 0); kk
 // becomes its rank among the values of that bin.  kk is below p[15].
 RANK_INLINE unsigned pickBin(v16u p, int& kk)
@@ -149,11 +174,7 @@ RANK_INLINE unsigned pickBin(v16u p, int& kk)
         | unsigned(_mm_movemask_epi8(_mm_cmpgt_epi16(kv, h[1]))) << 16;
     const unsigned i = unsigned(__builtin_ctz(~below)) / 2;
 #endif
-    uint16_t t[17];
-    t[0] = 0;
-    std::memcpy(t + 1, &p, sizeof p);
-    kk -= t[i];
-    return i;
+    return rankInBin(p, i, kk);
 }
 
 class ColumnHistograms {
@@ -322,14 +343,8 @@ RANK_INLINE void rankColumnsBand(const Plane<uint16_t>& src, Plane<uint16_t>& ou
             h.fillRow<true>(src.clampedRow(y0 + j - a) + sx0, cols);
         const int per = (cols + n - 1) / n; // columns fetched ahead per window
         for (int y = y0; y < y1; ++y) {
-            if (y > y0) {
-                const uint16_t* leave = src.clampedRow(y - 1 - a) + sx0;
-                const uint16_t* enter = src.clampedRow(y - 1 - a + size) + sx0;
-                for (int c = 0; c < cols; ++c) {
-                    h.update<false>(c, leave[c]);
-                    h.update<true>(c, enter[c]);
-                }
-            }
+            if (y > y0)
+                slideDown(h, src, y, a, size, sx0, cols);
             h.newRow();
             uint16_t* o = out.row(y) + sx0;
             if (y + 1 < y1) {

@@ -216,36 +216,40 @@ struct Formula {
         }
         return v;
     }
-    int64_t term(int depth)
+    // The operands `next` reads, joined left to right by the operators a
+    // and b: join(v, op, r) makes v of v op r.
+    template<class Next, class Join> int64_t chain(char a, char b, Next next, Join join)
     {
-        int64_t v = factor(depth);
+        int64_t v = next();
         for (;;) {
             skip();
-            if (!ok || pos >= s.size() || (s[pos] != '*' && s[pos] != '/'))
+            if (!ok || pos >= s.size() || (s[pos] != a && s[pos] != b))
                 return v;
             const char op = s[pos++];
-            const int64_t r = factor(depth);
-            if (op == '*') {
-                if (__builtin_mul_overflow(v, r, &v) || v > (int64_t(1) << 40))
-                    ok = false;
-            } else if (r == 0) {
-                ok = false;
-            } else {
-                v /= r;
-            }
+            const int64_t r = next();
+            join(v, op, r);
         }
+    }
+    int64_t term(int depth)
+    {
+        return chain(
+            '*', '/', [&] { return factor(depth); },
+            [&](int64_t& v, char op, int64_t r) {
+                if (op == '*') {
+                    if (__builtin_mul_overflow(v, r, &v) || v > (int64_t(1) << 40))
+                        ok = false;
+                } else if (r == 0) {
+                    ok = false;
+                } else {
+                    v /= r;
+                }
+            });
     }
     int64_t expr(int depth)
     {
-        int64_t v = term(depth);
-        for (;;) {
-            skip();
-            if (!ok || pos >= s.size() || (s[pos] != '+' && s[pos] != '-'))
-                return v;
-            const char op = s[pos++];
-            const int64_t r = term(depth);
-            v = op == '+' ? v + r : v - r;
-        }
+        return chain(
+            '+', '-', [&] { return term(depth); },
+            [](int64_t& v, char op, int64_t r) { v = op == '+' ? v + r : v - r; });
     }
 };
 
@@ -471,6 +475,19 @@ bool hostLittle()
     return b == 1;
 }
 
+// The row's bytes from src into dst, each sample turned around where the
+// file's byte order is not the host's (a turn undoes itself: it serves
+// reading and writing).
+void copyInHostOrder(const FlatFile& f, uint8_t* dst, const uint8_t* src)
+{
+    const Block& b = f.block;
+    std::memcpy(dst, src, f.rowBytes);
+    const int sample = b.bits <= 8 ? 1 : b.bits <= 16 ? 2 : 4;
+    if (sample > 1 && b.lsbFirst != hostLittle())
+        for (size_t i = 0; i + size_t(sample) <= f.rowBytes; i += size_t(sample))
+            std::reverse(dst + i, dst + i + sample);
+}
+
 // One stored row into the delivered layout.
 void deliverRow(const FlatFile& f, const uint8_t* src, uint8_t* dst)
 {
@@ -491,11 +508,7 @@ void deliverRow(const FlatFile& f, const uint8_t* src, uint8_t* dst)
         }
         return;
     }
-    std::memcpy(dst, src, f.rowBytes);
-    const int sample = b.bits <= 8 ? 1 : b.bits <= 16 ? 2 : 4;
-    if (sample > 1 && b.lsbFirst != hostLittle())
-        for (size_t i = 0; i + size_t(sample) <= f.rowBytes; i += size_t(sample))
-            std::reverse(dst + i, dst + i + sample);
+    copyInHostOrder(f, dst, src);
 }
 
 // One delivered row into the stored layout (f.row, line bytes).
@@ -526,11 +539,7 @@ void storeRow(FlatFile& f, const uint8_t* src)
         }
         return;
     }
-    std::memcpy(dst, src, f.rowBytes);
-    const int sample = b.bits <= 8 ? 1 : b.bits <= 16 ? 2 : 4;
-    if (sample > 1 && b.lsbFirst != hostLittle())
-        for (size_t i = 0; i + size_t(sample) <= f.rowBytes; i += size_t(sample))
-            std::reverse(dst + i, dst + i + sample);
+    copyInHostOrder(f, dst, src);
 }
 
 size_t inputBytes(const FlatFile& f)

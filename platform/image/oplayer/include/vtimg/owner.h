@@ -56,4 +56,12 @@ private:
     Handle m_handle = Release::none;
 };
 
+// The Release of a handle that is a pointer, null when empty, given back by
+// the call `Close` (its answer unused).
+template<typename Handle, auto Close> struct CloseNonNull {
+    static constexpr Handle none = nullptr;
+    static bool valid(Handle h) { return h != nullptr; }
+    static void close(Handle h) { Close(h); }
+};
+
 } // namespace vtimg

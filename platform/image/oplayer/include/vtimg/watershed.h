@@ -290,4 +290,35 @@ inline void floodFromSeeds(
     }
 }
 
+// The labelled pixels of a w x h grid with the dams between basins left
+// out: a pixel is a dam where one of its neighbours (4 or 8) holds a lower
+// label that is not 0, so no two basins stay in contact.  Kept pixels are
+// `on`, every other 0.
+inline std::vector<uint8_t> withoutDams(const std::vector<int32_t>& label, int w, int h, bool eight, uint8_t on)
+{
+    std::vector<uint8_t> out(label.size(), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const size_t i = size_t(y) * size_t(w) + size_t(x);
+            if (!label[i])
+                continue;
+            bool dam = false;
+            for (int dy = -1; dy <= 1 && !dam; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    if (!eight && dx != 0 && dy != 0)
+                        continue;
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= w || ny >= h)
+                        continue;
+                    const int32_t l = label[size_t(ny) * size_t(w) + size_t(nx)];
+                    if (l && l < label[i]) {
+                        dam = true;
+                        break;
+                    }
+                }
+            out[i] = dam ? 0 : on;
+        }
+    return out;
+}
+
 } // namespace vtimg
