@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
+
 #include <sstream>
 #include <string>
 
@@ -49,17 +53,15 @@ bool recorded(const std::string& statement)
 
 // The toolbar's context menu opened with a right click and its item
 // `downs` (1 icons only, 2 text) chosen with the keys.  The menu runs its
-// own loop, so the keys come from a command started in the background, and
-// the picture of the open menu is taken from a timer inside that loop.
-ToolScreenBase* shooting = nullptr;
-const char* menuPicture = nullptr;
-
-void CALLBACK shootMenu(HWND, UINT, UINT_PTR timer, DWORD)
+// own loop: a timer inside that loop waits for the pop-up to be on the
+// screen (a loaded machine may take seconds to show it, for at most 20
+// seconds), takes its picture and types the keys.
+QMenu* shownMenu()
 {
-    KillTimer(nullptr, timer);
-    vttest::XwdPicture pic;
-    if (shooting && menuPicture)
-        shooting->shoot(menuPicture, pic);
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* menu = qobject_cast<QMenu*>(top); menu && menu->isVisible())
+            return menu;
+    return nullptr;
 }
 
 void chooseLook(ToolScreenBase& run, chrt::ChartToolBar& bar, int downs, const char* picture)
@@ -68,20 +70,33 @@ void chooseLook(ToolScreenBase& run, chrt::ChartToolBar& bar, int downs, const c
     std::string keys;
     for (int i = 0; i < downs; ++i)
         keys += " Down";
-    shooting = &run;
-    menuPicture = picture;
-    if (picture)
-        SetTimer(nullptr, 0, 1500, shootMenu);
-    // The keys wait until the pop-up is on the screen (a loaded machine may
-    // take seconds to show it), for at most 20 seconds.
-    const std::string d = "DISPLAY=" + run.display() + " ";
-    vttest::runCommand("(" + d + "xdotool mousemove " + std::to_string(r.right - 20) + " " + std::to_string(r.top + 6)
-        + " click 3; for i in $(seq 100); do for w in $(" + d
-        + "xdotool search --onlyvisible --class 'Vistrel Prime' 2>/dev/null); do " + d + "xprop -id $w "
-        + "_NET_WM_WINDOW_TYPE 2>/dev/null | grep -q POPUP_MENU && break 2; done; sleep 0.2; done; sleep 0.5; " + d
-        + "xdotool key" + keys + " sleep 0.3 key Return) >/dev/null 2>&1 &");
-    for (int i = 0; i < 8; ++i)
+    QTimer finder;
+    int tries = 0;
+    int seen = 0;
+    QObject::connect(&finder, &QTimer::timeout, [&] {
+        if (!shownMenu()) {
+            if (++tries > 400)
+                finder.stop();
+            return;
+        }
+        // Half a second on the screen before its picture and the keys.
+        if (++seen < 10)
+            return;
+        finder.stop();
+        if (picture) {
+            vttest::XwdPicture pic;
+            run.shoot(picture, pic);
+        }
+        // Typed from the background: the menu's loop must go on to take them.
+        vttest::runCommand(
+            "(DISPLAY=" + run.display() + " xdotool key" + keys + " sleep 0.3 key Return) >/dev/null 2>&1 &");
+    });
+    finder.start(50);
+    xdo(run.display(), "mousemove " + std::to_string(r.right - 20) + " " + std::to_string(r.top + 6) + " click 3");
+    for (int i = 0; i < 80 && finder.isActive(); ++i)
         vttest::settle(10);
+    finder.stop();
+    vttest::settle(10);
 }
 
 int chartsOnScreen(const std::string& display)
