@@ -20,6 +20,11 @@ LONG Tool::unknownCommand(const MacroCall&)
     return MACRO_UNKNOWN_COMMAND;
 }
 
+LONG Tool::endCommand(const MacroCall&, const char*, LONG result)
+{
+    return result;
+}
+
 int Tool::event(HWND, int, int, UINT, WPARAM, LPARAM)
 {
     return 0;

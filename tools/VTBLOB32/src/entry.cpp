@@ -3,6 +3,7 @@
 // table) and the client procedure BlobClientProc, declared through the tool
 // kit.
 #include "blob.h"
+#include "macroargs.h"
 
 #include "kspfx/tool.h"
 #include "vtblob32_macro.h"
@@ -24,12 +25,22 @@ public:
     LONG beginCommand(const MacroCall& call) override;
     // Command numbers the tool does not serve answer 0.
     LONG unknownCommand(const MacroCall&) override { return 0; }
+    LONG endCommand(const MacroCall& call, const char* name, LONG result) override;
+    // Failures said on the error output (sayFailure and messages shown
+    // while a macro runs).
+    unsigned failuresSaid = 0;
+    unsigned failuresSaidBefore = 0; // when the command began
     int event(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam) override;
 };
 
 Tool& tool()
 {
     return pfx::The<CountSizeTool>().state;
+}
+
+unsigned& saidFailures()
+{
+    return pfx::The<CountSizeTool>().failuresSaid;
 }
 
 bool templateMode()
@@ -130,6 +141,7 @@ int CountSizeTool::menu(const pfx::MenuCall& call)
 LONG CountSizeTool::beginCommand(const MacroCall& call)
 {
     blob::Tool& t = state;
+    failuresSaidBefore = failuresSaid;
     useMainWindow(call.mainWindow);
     if (t.slot == -1) {
         registerClient();
@@ -141,6 +153,15 @@ LONG CountSizeTool::beginCommand(const MacroCall& call)
     if (call.progress && *call.progress)
         t.progress = *call.progress;
     return 0;
+}
+
+// A command that found no image window says so, unless it said why
+// already: a macro reads only the number.
+LONG CountSizeTool::endCommand(const MacroCall&, const char* name, LONG result)
+{
+    if (result == kNoWindow && failuresSaid == failuresSaidBefore)
+        return sayFailure(name, result, "no image window is active");
+    return result;
 }
 
 int CountSizeTool::event(HWND window, int, int flag, UINT event, WPARAM wParam, LPARAM lParam)

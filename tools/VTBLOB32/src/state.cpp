@@ -2,6 +2,7 @@
 // stored settings, the attributes of VtBlbSetAttr, colours, and the small
 // services of the main program every part uses.
 #include "blob.h"
+#include "macroargs.h"
 
 #include "kspfx/host.h"
 #include "kspfx/kspfx.h"
@@ -509,8 +510,10 @@ int messageBox(HWND owner, const std::string& message, UINT flags)
     if (macroRunning()) {
         // Nobody is there to answer while a macro runs: say it on the error
         // output, and a question counts as No.
-        if ((flags & (MB_ICONSTOP | MB_ICONEXCLAMATION)) != 0)
+        if ((flags & (MB_ICONSTOP | MB_ICONEXCLAMATION)) != 0) {
             std::fprintf(stderr, "Count/Size: %s\n", message.c_str());
+            ++saidFailures();
+        }
         const UINT buttons = flags & 0x0F;
         return buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? IDNO : IDCANCEL;
     }

@@ -423,6 +423,32 @@ TEST(BlobMacroCommands, RegressionCountAbove16BitsSaturates)
     EXPECT_EQ(batch_run::occurrences(whole.out, "VtBlbGet: 40000 objects"), 1u) << whole.out;
 }
 
+// A command that finds no image window says so on the error output, once,
+// whether its own code or the tool's common answer found it.
+TEST(BlobMacroCommands, CommandsWithoutAnImageSayWhyOnce)
+{
+    const char* commands[][2] = {
+        {"VtBlbCount", "VtBlbCount()"},
+        {"VtBlbGet", "VtBlbGet(1002, 0, 0, n)"},
+        {"VtBlbData", "VtBlbData(BLBM_AREA, 0, 0, v(0))"},
+        {"VtBlbDelete", "VtBlbDelete()"},
+        {"VtBlbMeasure", "VtBlbMeasure()"},
+        {"VtBlbHitTest", "VtBlbHitTest(1, 1)"},
+        {"VtBlbCreateMask", "VtBlbCreateMask()"},
+        {"VtBlbFromAoi", "VtBlbFromAoi(1)"},
+    };
+    std::string body, shown;
+    for (const auto& [name, call] : commands) {
+        body += std::string(" Show \"") + name + "\", " + call + "\r\n";
+        shown += std::string(name) + " -6\n";
+    }
+    const batch_run::Outcome o = blobMacroRun({{"no image", body, shown}});
+    for (const auto& [name, call] : commands) {
+        const std::string words = std::string("Count/Size: ") + name + ": no image window is active (-6)\n";
+        EXPECT_EQ(batch_run::occurrences(o.err + o.out, words), 1u) << words << "\n" << o.err;
+    }
+}
+
 // Saving data and outlines without objects to save, and classes of a
 // negative number, with good, empty and wrong names: the answer of each and
 // its reason, said once on the error output.

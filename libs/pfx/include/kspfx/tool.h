@@ -102,6 +102,10 @@ public:
     // A command number the tool's table does not hold: its answer;
     // MACRO_UNKNOWN_COMMAND (-5) by default.
     virtual LONG unknownCommand(const MacroCall& call);
+    // After a command's handler: the command's answer, from the handler's
+    // `result` (the command's name beside it, for what the tool says of a
+    // failure); `result` by default.
+    virtual LONG endCommand(const MacroCall& call, const char* name, LONG result);
     // A client procedure's event: the tool's answer; 0 by default.
     virtual int event(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam);
     // ResourceFunction: the toolbar bitmaps into the record's first two
@@ -131,10 +135,11 @@ public:
         const LONG refused = beginCommand(call);
         if (refused != 0)
             return refused;
-        if (std::none_of(std::begin(table), std::end(table),
-                [&](const MacroHandlerEntry& e) { return static_cast<int>(e.command) == call.command; }))
+        const auto entry = std::find_if(std::begin(table), std::end(table),
+            [&](const MacroHandlerEntry& e) { return static_cast<int>(e.command) == call.command; });
+        if (entry == std::end(table))
             return unknownCommand(call);
-        return dispatchMacroCommand(table, mainWindow, call.command, request, progress);
+        return endCommand(call, entry->name, dispatchMacroCommand(table, mainWindow, call.command, request, progress));
     }
 
 private:
