@@ -218,7 +218,9 @@ endfunction()
 # <NAME>_test_objects_2, ... for other sets of them), made the first time a
 # binary or fuzz target asks for that set: the sources compile once for all
 # of them instead of once in each.  They compile as in the test binaries
-# (-O1 over the tests' -O0, without the tests' precompiled header), with
+# (-O1 over the tests' -O0, kernel files with the flags that
+# vt_add_kernel_files of the test binary gives them, all without the tests'
+# precompiled header), with
 # NAME's own include folders and definitions: the tests' folders and their
 # definitions (NAME_TEST_DATA, NAME_BIN_DIR, ...) serve the test sources
 # only.  OUT_LIB is the object library (empty when there is none) and
