@@ -172,8 +172,13 @@ function(vt_add_test name)
   if(A_RESOURCE_LOCK)
     set(A_RESOURCE_LOCK RESOURCE_LOCK ${A_RESOURCE_LOCK} COST 1000)
   endif()
+  # The library's own sources a test binary builds in (those outside test
+  # folders) compile once for every binary that builds the same ones in:
+  # see _vt_test_objects.
+  _vt_test_objects(${name} objects A_SOURCES ${A_SOURCES})
   add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE ${A_LIBS} vtbase vt_testmain GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${A_LIBS} ${objects} vtbase vt_testmain GTest::gtest GTest::gmock)
+  set_property(TARGET ${name} PROPERTY VT_TEST_OBJECTS ${objects})
   # Test code compiles at -O0, several times faster than optimised: its
   # work is mostly calls into the libraries under test, which keep their own
   # optimisation.  The library and kernel sources a test binary compiles in
@@ -204,6 +209,113 @@ function(vt_add_test name)
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${VT_BIN_DIR}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120 LABELS gtest-case ${A_RESOURCE_LOCK})
+endfunction()
+
+# _vt_test_objects(TEST OUT_LIB SOURCES_VAR SOURCES...)
+# A test binary TEST named after a library (NAME_tests, NAME_unit_tests,
+# NAME_screen_tests of the target NAME) that builds some of NAME's own
+# sources in gets them from an object library, <NAME>_test_objects (then
+# <NAME>_test_objects_2, ... for other sets of them), made the first time a
+# binary or fuzz target asks for that set: the sources compile once for all
+# of them instead of once in each.  They compile as in the test binaries
+# (-O1 over the tests' -O0, kernel files with the flags that
+# vt_add_kernel_files of the test binary gives them, all without the tests'
+# precompiled header), with
+# NAME's own include folders and definitions: the tests' folders and their
+# definitions (NAME_TEST_DATA, NAME_BIN_DIR, ...) serve the test sources
+# only.  OUT_LIB is the object library (empty when there is none) and
+# SOURCES_VAR, in the caller, loses the sources it holds.
+function(_vt_test_objects test out sources_var)
+  set(${out} "" PARENT_SCOPE)
+  set(lib "")
+  foreach(suffix _screen_tests _unit_tests _tests)
+    if(NOT lib AND test MATCHES "^(.+)${suffix}$")
+      set(lib ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  if(NOT lib OR NOT TARGET ${lib})
+    return()
+  endif()
+  get_target_property(type ${lib} TYPE)
+  if(NOT type MATCHES "^(SHARED|MODULE|STATIC)_LIBRARY$")
+    return()
+  endif()
+  get_target_property(lib_dir ${lib} SOURCE_DIR)
+  get_target_property(lib_sources ${lib} SOURCES)
+  set(own "")
+  foreach(src ${lib_sources})
+    cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${lib_dir} NORMALIZE OUTPUT_VARIABLE full)
+    list(APPEND own ${full})
+  endforeach()
+  set(built_in "")
+  set(rest "")
+  foreach(src ${ARGN})
+    cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE OUTPUT_VARIABLE full)
+    if(NOT src MATCHES "/(tests|screen_tests)/" AND full IN_LIST own)
+      list(APPEND built_in ${full})
+    else()
+      list(APPEND rest ${src})
+    endif()
+  endforeach()
+  if(NOT built_in)
+    return()
+  endif()
+  _vt_find_test_objects(objects ${built_in})
+  if(NOT objects)
+    list(REMOVE_DUPLICATES built_in)
+    get_property(made GLOBAL PROPERTY VT_TEST_OBJECTS_${lib})
+    list(LENGTH made count)
+    set(objects ${lib}_test_objects)
+    if(count GREATER 0)
+      math(EXPR number "${count} + 1")
+      set(objects ${lib}_test_objects_${number})
+    endif()
+    add_library(${objects} OBJECT ${built_in})
+    # Position-independent, for test binaries of Qt's widgets (which ask
+    # for it) and the others alike.
+    set_target_properties(${objects} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    # -O1 comes from the sources' own flags, as below.
+    target_compile_options(${objects} PRIVATE ${VT_TEST_COMPILE_OPTIONS})
+    target_include_directories(${objects} PRIVATE $<TARGET_PROPERTY:${lib},INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${objects} PRIVATE $<TARGET_PROPERTY:${lib},COMPILE_DEFINITIONS>)
+    get_target_property(lib_links ${lib} LINK_LIBRARIES)
+    if(lib_links)
+      target_link_libraries(${objects} PRIVATE ${lib_links})
+    endif()
+    if(TARGET vt_vocabulary)
+      add_dependencies(${objects} vt_vocabulary)
+    endif()
+    set_property(GLOBAL APPEND PROPERTY VT_TEST_OBJECTS_${lib} ${objects})
+    set_property(GLOBAL APPEND PROPERTY VT_TEST_OBJECT_LIBS ${objects})
+    set_property(TARGET ${objects} PROPERTY VT_BUILT_IN ${built_in})
+    set_property(TARGET ${objects} PROPERTY VT_BUILT_IN_OBJECTS TRUE)
+  endif()
+  # The sources' flags, as for those the binary builds itself (and as the
+  # library's own target of this folder sees them).
+  foreach(src IN LISTS built_in)
+    set_property(SOURCE ${src} APPEND PROPERTY COMPILE_OPTIONS -O1)
+    set_property(SOURCE ${src} PROPERTY SKIP_PRECOMPILE_HEADERS ON)
+  endforeach()
+  set(${out} ${objects} PARENT_SCOPE)
+  set(${sources_var} ${rest} PARENT_SCOPE)
+endfunction()
+
+# _vt_find_test_objects(OUT SOURCES...): OUT is the object library made by
+# _vt_test_objects of exactly SOURCES (absolute paths), or empty.
+function(_vt_find_test_objects out)
+  set(want ${ARGN})
+  list(REMOVE_DUPLICATES want)
+  list(SORT want)
+  set(${out} "" PARENT_SCOPE)
+  get_property(libs GLOBAL PROPERTY VT_TEST_OBJECT_LIBS)
+  foreach(l ${libs})
+    get_target_property(have ${l} VT_BUILT_IN)
+    list(SORT have)
+    if(have STREQUAL want)
+      set(${out} ${l} PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
 endfunction()
 
 # vt_optimise_test_sources(FILE...): test sources whose own loops do the
@@ -382,8 +494,37 @@ function(vt_add_fuzzer name)
       message(FATAL_ERROR "fuzz target ${name}: ${dir}/${sub} is missing or empty (keep a .gitkeep in an empty crashes folder)")
     endif()
   endforeach()
+  # A library's own sources that a test binary of the same folder already
+  # builds in come from its object library (see _vt_test_objects), compiled
+  # as they were here (the folder's test flags reach them).  Not in a build
+  # of libFuzzer programs: the fuzz target's copies are instrumented, the
+  # tests' are not.
+  set(objects "")
+  if(NOT VT_FUZZ)
+    set(built_in "")
+    set(rest "")
+    foreach(src ${A_SOURCES})
+      if(src MATCHES "/fuzz/")
+        list(APPEND rest ${src})
+      else()
+        cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE OUTPUT_VARIABLE full)
+        list(APPEND built_in ${full})
+      endif()
+    endforeach()
+    if(built_in)
+      _vt_find_test_objects(objects ${built_in})
+    endif()
+    if(objects)
+      get_target_property(objects_dir ${objects} SOURCE_DIR)
+      if(objects_dir STREQUAL CMAKE_CURRENT_SOURCE_DIR)
+        set(A_SOURCES ${rest})
+      else()
+        set(objects "")
+      endif()
+    endif()
+  endif()
   add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE ${A_LIBS} vtbase)
+  target_link_libraries(${name} PRIVATE ${A_LIBS} ${objects} vtbase)
   if(VT_FUZZ)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
@@ -440,6 +581,14 @@ set(VT_KERNEL_FLAGS_avx512 -mavx2 -mfma -mavx512f -mavx512bw -mavx512vl)
 set(VT_KERNEL_FLAGS_avx512vbmi -mavx2 -mfma -mavx512f -mavx512bw -mavx512vl -mavx512vbmi)
 function(vt_add_kernel_files target)
   get_target_property(sources ${target} SOURCES)
+  # A test binary's kernel files built in through its object library.
+  get_target_property(objects ${target} VT_TEST_OBJECTS)
+  if(objects)
+    foreach(o ${objects})
+      get_target_property(more ${o} SOURCES)
+      list(APPEND sources ${more})
+    endforeach()
+  endif()
   foreach(src ${sources})
     if(src MATCHES "_(sse2|ssse3|avx2|avx512|avx512vbmi)\\.cpp$")
       set(level ${CMAKE_MATCH_1})
@@ -606,7 +755,10 @@ function(vt_precompile_library_headers)
   foreach(t ${targets})
     get_target_property(type ${t} TYPE)
     _vt_built_for_tests(${t} tests)
-    if(NOT type STREQUAL "INTERFACE_LIBRARY" AND NOT tests)
+    # The object libraries of sources built into tests and benchmarks
+    # compile as those did, without it.
+    get_target_property(built_in ${t} VT_BUILT_IN_OBJECTS)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY" AND NOT tests AND NOT built_in)
       vt_library_pch(${t})
     endif()
   endforeach()
