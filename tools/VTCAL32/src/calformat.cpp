@@ -284,7 +284,7 @@ std::string SpatialSectionsText(const std::vector<SpatialOut>& calibrations, boo
             + FormatNumber(OpxCalSpatialValue(c.calibration, OPXCAL_SP_ORIGIN, 1));
         out += "\r\nAngleOffset=" + FormatNumber(OpxCalSpatialValue(c.calibration, OPXCAL_SP_ANGLE, 0));
         out += std::string("\r\nSystemCal=") + (c.system && !(flags & kNoSystem) ? "1" : "0");
-        out += std::string("\r\nReferenceCal=") + (c.reference ? "1" : "0") + "\r\n";
+        out += c.reference ? "\r\nReferenceCal=1\r\n" : "\r\nReferenceCal=0\r\n";
         if (single)
             break;
     }

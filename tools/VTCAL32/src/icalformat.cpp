@@ -496,7 +496,7 @@ std::string IntensitySectionsText(const std::vector<IntensityOut>& calibrations,
             if (!line.empty())
                 out += "\r\nResponse" + std::to_string(++lines) + "=" + line;
         }
-        out += std::string("\r\nReferenceCal=") + (c.reference ? "1" : "0") + "\r\n";
+        out += c.reference ? "\r\nReferenceCal=1\r\n" : "\r\nReferenceCal=0\r\n";
         if (single)
             break;
     }

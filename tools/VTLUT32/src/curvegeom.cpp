@@ -240,7 +240,9 @@ Recording recordPoints(int kind, std::span<const Point> points)
     const auto count = std::min<size_t>(points.size(), static_cast<size_t>(pointCount(kind)));
     for (size_t i = 0; i < count; ++i)
         r.lines.push_back(element(static_cast<int>(i), kind == kHiShad ? points[i].in : points[i].out));
-    r.command = std::string("VtLutSetControl(") + name + ", Lut(0), " + std::to_string(count) + ")";
+    r.command = "VtLutSetControl(";
+    r.command += name;
+    r.command += ", Lut(0), " + std::to_string(count) + ")";
     return r;
 }
 

@@ -99,7 +99,7 @@ LONG loadRanges(const MacroCall& call, int merge)
     const int rc = LoadRangeFile(prop, file, merge, &why);
     if (rc != 0) {
         if (!MacroRunning())
-            Warn(std::string(kTextCannotLoad) + "\n" + why);
+            Warn(kTextCannotLoad + ("\n" + why));
         return Refuse(name(call), rc < 0 ? rc : kBadArgument,
             std::string("the range file ") + file + " cannot be loaded: " + why);
     }

@@ -1089,7 +1089,7 @@ private:
             return;
         }
         SwitchModelOnPage(m_hwnd, prop, selected, true);
-        Record(std::string("VtSegSetAttr(COLORMODEL, CM_") + (selected == SEG_MODEL_HSI ? "HSI" : "RGB") + ")");
+        Record(selected == SEG_MODEL_HSI ? "VtSegSetAttr(COLORMODEL, CM_HSI)" : "VtSegSetAttr(COLORMODEL, CM_RGB)");
     }
 
     void typedBound(CSegProp& prop, bool low)

@@ -250,7 +250,7 @@ void LoadRangesDialog(HWND owner, CSegProp& prop, int merge)
     }
     std::string why;
     if (LoadRangeFile(prop, path.c_str(), merge, &why) != 0) {
-        pfx::Message(MainWindow(), owner, Caption(), std::string(kTextCannotLoad) + "\n" + why, MB_OK | MB_ICONWARNING);
+        pfx::Message(MainWindow(), owner, Caption(), kTextCannotLoad + ("\n" + why), MB_OK | MB_ICONWARNING);
         return;
     }
     if (prop.tabPage == SEG_PAGE_CUBE)

@@ -529,7 +529,7 @@ int DistanceTask::deleteSelected()
             deleteDistance(overlay, *it);
     recordGuard = guarded;
     if (!guarded)
-        record(std::string("VtDistDelete(") + (all ? "MEAS_ALL" : "MEAS_TAG") + ")");
+        record(all ? "VtDistDelete(MEAS_ALL)" : "VtDistDelete(MEAS_TAG)");
     RefreshDistanceToolbar(*this);
     return 1;
 }

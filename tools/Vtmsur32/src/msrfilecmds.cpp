@@ -207,7 +207,7 @@ HWND dialogOwner(MeasurementTask& task)
 
 std::string chooseFile(MeasurementTask& task, bool save, int& filterIndex)
 {
-    std::string filter = std::string(kFilterMeasurements) + "(*.msr)|*.msr|" + kFilterOutlines + "(*.out)|*.out";
+    std::string filter = kFilterMeasurements + ("(*.msr)|*.msr|" + (kFilterOutlines + std::string("(*.out)|*.out")));
     filter += save ? "||" : kFilterAllFiles;
     const std::string filters = dialogFilter(filter);
     char file[1024] = {};
