@@ -274,8 +274,10 @@ function(_vt_test_objects test out sources_var)
     # Position-independent, for test binaries of Qt's widgets (which ask
     # for it) and the others alike.
     set_target_properties(${objects} PROPERTIES POSITION_INDEPENDENT_CODE ON)
-    # -O1 comes from the sources' own flags, as below.
-    target_compile_options(${objects} PRIVATE ${VT_TEST_COMPILE_OPTIONS})
+    # -O1 over the tests' -O0, as a flag of this target alone: a flag of the
+    # sources would reach the library's own target of the folder too, which
+    # is built at the build's optimisation.
+    target_compile_options(${objects} PRIVATE ${VT_TEST_COMPILE_OPTIONS} -O1)
     target_include_directories(${objects} PRIVATE $<TARGET_PROPERTY:${lib},INCLUDE_DIRECTORIES>)
     target_compile_definitions(${objects} PRIVATE $<TARGET_PROPERTY:${lib},COMPILE_DEFINITIONS>)
     get_target_property(lib_links ${lib} LINK_LIBRARIES)
@@ -290,12 +292,6 @@ function(_vt_test_objects test out sources_var)
     set_property(TARGET ${objects} PROPERTY VT_BUILT_IN ${built_in})
     set_property(TARGET ${objects} PROPERTY VT_BUILT_IN_OBJECTS TRUE)
   endif()
-  # The sources' flags, as for those the binary builds itself (and as the
-  # library's own target of this folder sees them).
-  foreach(src IN LISTS built_in)
-    set_property(SOURCE ${src} APPEND PROPERTY COMPILE_OPTIONS -O1)
-    set_property(SOURCE ${src} PROPERTY SKIP_PRECOMPILE_HEADERS ON)
-  endforeach()
   set(${out} ${objects} PARENT_SCOPE)
   set(${sources_var} ${rest} PARENT_SCOPE)
 endfunction()
