@@ -81,7 +81,9 @@ int Tool::enterMenu(const MenuCall& call)
 Tool::CommandScope::CommandScope(Tool& tool, HWND mainWindow, ProgressCallback* progress)
     : m_tool(tool)
     , m_outer(tool.m_templateMode)
+    , m_outerSaidAtStart(tool.m_saidAtStart)
 {
+    tool.m_saidAtStart = tool.m_said;
     if (mainWindow)
         tool.m_mainWindow = mainWindow;
     if (progress)
@@ -92,6 +94,7 @@ Tool::CommandScope::CommandScope(Tool& tool, HWND mainWindow, ProgressCallback* 
 Tool::CommandScope::~CommandScope()
 {
     m_tool.m_templateMode = m_outer;
+    m_tool.m_saidAtStart = m_outerSaidAtStart;
 }
 
 } // namespace pfx

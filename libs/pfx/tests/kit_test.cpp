@@ -538,6 +538,77 @@ TEST_F(KitTest, IdleProcessingRunsOnceAfterTheOutermostOfNestedEntries)
     EXPECT_EQ(tool.entryDepth(), 0);
 }
 
+// A tool whose command 400 says a failure (bit 1 of its argument) and then
+// runs itself nested with 0 (bit 2) or 1 (bit 4); after each command it
+// notes whether that command said one.
+class SayingTool : public pfx::Tool {
+public:
+    LONG endCommand(const MacroCall&, const char* name, LONG result) override
+    {
+        ends.emplace_back(name, saidInCommand());
+        return result;
+    }
+    std::vector<std::pair<std::string, bool>> ends;
+};
+
+LONG serveSay(const MacroCall& call);
+
+constexpr MacroHandlerEntry kSayingHandlers[] = {
+    {400, "VtSampleSay", &serveSay},
+};
+
+} // namespace
+
+PFX_MACRO_ENTRY(SayingMacroExec, SayingTool, kSayingHandlers)
+
+namespace {
+
+LONG runSay(HWND main, int flags)
+{
+    MacroRequest request {};
+    request.argCount = 1;
+    request.values[0] = flags;
+    return SayingMacroExec(main, 400, &request, nullptr);
+}
+
+LONG serveSay(const MacroCall& call)
+{
+    const auto flags = static_cast<int>(call.request->values[0]);
+    if (flags & 1)
+        pfx::The<SayingTool>().countSaid();
+    if (flags & 2)
+        runSay(call.mainWindow, 0);
+    if (flags & 4)
+        runSay(call.mainWindow, 1);
+    return -1;
+}
+
+// A command knows whether it said a failure itself (or through a command
+// nested in it), whatever earlier or nested commands said.
+TEST_F(KitTest, ACommandKnowsWhetherItSaidAFailure)
+{
+    SayingTool& tool = pfx::The<SayingTool>();
+    using Ends = std::vector<std::pair<std::string, bool>>;
+    struct Case {
+        int flags;
+        Ends ends; // innermost first
+    };
+    const Case cases[] = {
+        {0, {{"VtSampleSay", false}}},
+        {1, {{"VtSampleSay", true}}},
+        {0, {{"VtSampleSay", false}}}, // the last command's saying is not this one's
+        {4, {{"VtSampleSay", true}, {"VtSampleSay", true}}},
+        {3, {{"VtSampleSay", false}, {"VtSampleSay", true}}},
+        {2, {{"VtSampleSay", false}, {"VtSampleSay", false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "flags " << c.flags);
+        tool.ends.clear();
+        EXPECT_EQ(runSay(main, c.flags), -1);
+        EXPECT_EQ(tool.ends, c.ends);
+    }
+}
+
 } // namespace
 
 namespace {

@@ -67,17 +67,25 @@ struct MacroHandlerEntry {
     MacroHandler handler;
 };
 
-/* Finds the handler of command in a table sorted by command number. */
-template<size_t N>
-LONG dispatchMacroCommand(
-    const MacroHandlerEntry (&table)[N], HWND mainWindow, int command, void* request, ProgressCallback* progress)
+/* The entry of command in a table sorted by command number; null when the
+ * table has none. */
+template<size_t N> const MacroHandlerEntry* findMacroHandler(const MacroHandlerEntry (&table)[N], int command)
 {
     const auto* end = std::end(table);
     const auto* it = std::lower_bound(std::begin(table), end, command,
         [](const MacroHandlerEntry& e, int c) { return static_cast<int>(e.command) < c; });
-    if (it == end || it->command != command)
+    return it == end || static_cast<int>(it->command) != command ? nullptr : it;
+}
+
+/* Calls the handler of command in a table sorted by command number. */
+template<size_t N>
+LONG dispatchMacroCommand(
+    const MacroHandlerEntry (&table)[N], HWND mainWindow, int command, void* request, ProgressCallback* progress)
+{
+    const MacroHandlerEntry* entry = findMacroHandler(table, command);
+    if (!entry)
         return MACRO_UNKNOWN_COMMAND;
-    return it->handler(MacroCall {mainWindow, command, static_cast<MacroRequest*>(request), progress});
+    return entry->handler(MacroCall {mainWindow, command, static_cast<MacroRequest*>(request), progress});
 }
 
 #endif /* MACRODISPATCH_H */

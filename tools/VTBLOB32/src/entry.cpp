@@ -26,10 +26,6 @@ public:
     // Command numbers the tool does not serve answer 0.
     LONG unknownCommand(const MacroCall&) override { return 0; }
     LONG endCommand(const MacroCall& call, const char* name, LONG result) override;
-    // Failures said on the error output (sayFailure and messages shown
-    // while a macro runs).
-    unsigned failuresSaid = 0;
-    unsigned failuresSaidBefore = 0; // when the command began
     int event(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam) override;
 };
 
@@ -38,9 +34,9 @@ Tool& tool()
     return pfx::The<CountSizeTool>().state;
 }
 
-unsigned& saidFailures()
+void countSaidFailure()
 {
-    return pfx::The<CountSizeTool>().failuresSaid;
+    pfx::The<CountSizeTool>().countSaid();
 }
 
 bool templateMode()
@@ -141,7 +137,6 @@ int CountSizeTool::menu(const pfx::MenuCall& call)
 LONG CountSizeTool::beginCommand(const MacroCall& call)
 {
     blob::Tool& t = state;
-    failuresSaidBefore = failuresSaid;
     useMainWindow(call.mainWindow);
     if (t.slot == -1) {
         registerClient();
@@ -159,7 +154,7 @@ LONG CountSizeTool::beginCommand(const MacroCall& call)
 // already: a macro reads only the number.
 LONG CountSizeTool::endCommand(const MacroCall&, const char* name, LONG result)
 {
-    if (result == kNoWindow && failuresSaid == failuresSaidBefore)
+    if (result == kNoWindow && !saidInCommand())
         return sayFailure(name, result, "no image window is active");
     return result;
 }

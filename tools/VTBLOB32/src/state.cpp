@@ -512,7 +512,7 @@ int messageBox(HWND owner, const std::string& message, UINT flags)
         // output, and a question counts as No.
         if ((flags & (MB_ICONSTOP | MB_ICONEXCLAMATION)) != 0) {
             std::fprintf(stderr, "Count/Size: %s\n", message.c_str());
-            ++saidFailures();
+            countSaidFailure();
         }
         const UINT buttons = flags & 0x0F;
         return buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? IDNO : IDCANCEL;

@@ -136,6 +136,16 @@ ToolObject& Tool()
     return pfx::The<FiltersTool>().state;
 }
 
+void CountSaid()
+{
+    pfx::The<FiltersTool>().countSaid();
+}
+
+bool SaidInCommand()
+{
+    return pfx::The<FiltersTool>().saidInCommand();
+}
+
 namespace {
 
 // The main program passes its own workspace commands (VtWsFill,

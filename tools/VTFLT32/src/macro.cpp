@@ -145,7 +145,6 @@ LONG runFilterCommand(const MacroCall& c, Filler fill, const char* name)
         return sayFailure(name, kNoImage);
     }
     s->lastResult = kNotApplied;
-    const unsigned saidBefore = Tool().saidOnErrorOutput;
     if (templateMode) {
         if (waitInSheet(app, *s, working, saved, callerProgress(c))) {
             s = FindFilterState(app);
@@ -160,7 +159,7 @@ LONG runFilterCommand(const MacroCall& c, Filler fill, const char* name)
     const LONG result = s ? s->lastResult : kNotApplied;
     finish(result);
     if (result != 0)
-        return Tool().saidOnErrorOutput == saidBefore ? sayFailure(name, result) : result;
+        return SaidInCommand() ? result : sayFailure(name, result);
     const LRESULT doc = pfx::Request(app, REQ_WINDOW_DOC_ID, 0);
     return doc < 0 ? 0 : static_cast<LONG>(doc & 0xFFFF);
 }

@@ -116,7 +116,7 @@ int Message(HWND app, HWND owner, const std::string& message, UINT flags, UINT c
         // Nobody is there to answer while a macro runs: say it on the error
         // output, and a question counts as No.
         std::fprintf(stderr, "Filters: %s\n", message.c_str());
-        ++Tool().saidOnErrorOutput;
+        CountSaid();
         return buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? IDNO : IDCANCEL;
     }
     if (captionId != 0)

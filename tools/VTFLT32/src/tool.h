@@ -19,13 +19,14 @@ struct ToolObject {
     FltOpsTestHook opsHook {-1, 0, 0, 0};
     FltBackTestHook backHook {-1, 0, 0};
     FltFillTestHook fillHook {-1, 0};
-    // The messages said on the error output while a macro ran: a command
-    // that failed without one says why itself.
-    unsigned saidOnErrorOutput = 0;
 };
 
 // The one tool object of the library.
 ToolObject& Tool();
+// A message said on the error output while a macro ran, counted by the
+// tool kit: a filter command that failed without one says why itself.
+void CountSaid();
+bool SaidInCommand();
 
 } // namespace flt
 

@@ -63,6 +63,14 @@ public:
     // once per command).
     bool templateMode() const { return m_templateMode; }
 
+    // A failure the tool said in words (on the error output, or a message
+    // that stood for a box while a macro ran), counted: a command that
+    // fails without one says why itself, once.
+    void countSaid() { ++m_said; }
+    // Whether the macro command being served has said a failure since it
+    // began (what a command nested in it said counts for it too).
+    bool saidInCommand() const { return m_said != m_saidAtStart; }
+
     // The host calls of the kit through the latest main window.
     LRESULT request(UINT code, LPARAM argument = 0) const { return Request(m_mainWindow, code, argument); }
     template<typename Record> LRESULT request(UINT code, Record* record) const
@@ -135,11 +143,10 @@ public:
         const LONG refused = beginCommand(call);
         if (refused != 0)
             return refused;
-        const auto entry = std::find_if(std::begin(table), std::end(table),
-            [&](const MacroHandlerEntry& e) { return static_cast<int>(e.command) == call.command; });
-        if (entry == std::end(table))
+        const MacroHandlerEntry* entry = findMacroHandler(table, call.command);
+        if (!entry)
             return unknownCommand(call);
-        return endCommand(call, entry->name, dispatchMacroCommand(table, mainWindow, call.command, request, progress));
+        return endCommand(call, entry->name, entry->handler(call));
     }
 
 private:
@@ -168,11 +175,14 @@ private:
     private:
         Tool& m_tool;
         bool m_outer;
+        unsigned m_outerSaidAtStart;
     };
 
     HWND m_mainWindow = nullptr;
     ProgressCallback m_progress = nullptr;
     bool m_templateMode = false;
+    unsigned m_said = 0;        // failures said (countSaid)
+    unsigned m_saidAtStart = 0; // ... when the command being served began
     std::atomic<LONG> m_depth {0};
 };
 
