@@ -15,6 +15,7 @@
 #include "vtimg/exportguard.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -109,10 +110,16 @@ private:
 // from one processor's cache to another's while counting.  Counts are
 // integers, so which band added into which table does not change their
 // sums.
+//
+// A thread finds its table of the call again without a lock (its own
+// note, marked with the call's number): eight threads taking a lock at
+// every band meet on it often enough, and one that finds it held sleeps
+// and is woken far later than the holder let go.
 class Tables {
 public:
     explicit Tables(size_t entries)
         : m_entries(entries)
+        , m_call(s_calls.fetch_add(1, std::memory_order_relaxed) + 1)
     {
     }
     ~Tables()
@@ -126,14 +133,19 @@ public:
     Tables(const Tables&) = delete;
     Tables& operator=(const Tables&) = delete;
 
+    // The calling thread's table (a thread runs one band of a call at a
+    // time).
     uint32_t* take()
     {
+        Note& note = t_note;
+        if (note.call == m_call)
+            return note.counts;
         const std::thread::id me = std::this_thread::get_id();
         {
             std::lock_guard<std::mutex> g(m_lock);
             for (Table& t : m_tables)
-                if (t.block.owner == me && !t.busy) {
-                    t.busy = true;
+                if (t.block.owner == me) {
+                    note = {m_call, t.block.counts, t.spread.counts};
                     return t.block.counts;
                 }
         }
@@ -141,95 +153,94 @@ public:
         b.owner = me;
         std::fill(b.counts, b.counts + m_entries, 0u);
         uint32_t* counts = b.counts;
-        std::lock_guard<std::mutex> g(m_lock);
-        m_tables.push_back({std::move(b), {}, true});
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            m_tables.push_back({std::move(b), {}});
+        }
+        note = {m_call, counts, nullptr};
         return counts;
     }
 
-    // Three more tables of the same size beside the taken table `counts`,
-    // for bands whose samples repeat (see countArea): empty the first time,
-    // then as the table's earlier bands left them.
-    uint32_t* spread(const uint32_t* counts)
+    // Three more tables of the same size beside the calling thread's table
+    // (taken before), for bands whose samples repeat (see countArea): empty
+    // the first time, then as the thread's earlier bands left them.
+    uint32_t* spread()
     {
-        {
-            std::lock_guard<std::mutex> g(m_lock);
-            for (const Table& t : m_tables)
-                if (t.block.counts == counts && t.spread.counts)
-                    return t.spread.counts;
-        }
+        Note& note = t_note;
+        if (note.call == m_call && note.spread)
+            return note.spread;
+        const std::thread::id me = std::this_thread::get_id();
         TableStore::Block b = TableStore::shared().take(3 * m_entries);
-        b.owner = std::this_thread::get_id();
+        b.owner = me;
         std::fill(b.counts, b.counts + 3 * m_entries, 0u);
         uint32_t* more = b.counts;
         std::lock_guard<std::mutex> g(m_lock);
         for (Table& t : m_tables)
-            if (t.block.counts == counts)
+            if (t.block.owner == me)
                 t.spread = std::move(b);
+        note = {m_call, note.counts, more};
         return more;
     }
 
-    // The spread tables of `counts`, null if it has none.
-    uint32_t* spreadOf(const uint32_t* counts)
-    {
-        std::lock_guard<std::mutex> g(m_lock);
-        for (const Table& t : m_tables)
-            if (t.block.counts == counts)
-                return t.spread.counts;
-        return nullptr;
-    }
+    // The spread tables of the calling thread's table, null if it has none.
+    uint32_t* spreadOf() const { return t_note.call == m_call ? t_note.spread : nullptr; }
 
-    void give(const uint32_t* counts)
+    // Lists the tables to add once every band has ended.
+    void listParts(int ways)
     {
+        const size_t n = m_entries / size_t(ways);
         std::lock_guard<std::mutex> g(m_lock);
-        for (Table& t : m_tables)
-            if (t.block.counts == counts)
-                t.busy = false;
-    }
-
-    // out[i] += the sum of entry i + k x bins of every table, k < ways, and
-    // of entry i of its spread tables; over the pool in runs of bins.  The
-    // tables of one call hold fewer than 2^32 samples in all (see
-    // countArea), so the sums of a bin fit 32 bits: each run is summed in a
-    // small block of 32-bit sums, table after table, before it is added
-    // into the 64-bit counts.
-    void addInto(std::vector<uint64_t>& out, int ways) const
-    {
-        const size_t n = out.size();
-        std::vector<const uint32_t*> parts;
         for (const Table& t : m_tables) {
             for (int k = 0; k < ways; ++k)
-                parts.push_back(t.block.counts + size_t(k) * n);
+                m_parts.push_back(t.block.counts + size_t(k) * n);
             if (t.spread.counts)
                 for (size_t k = 0; k < 3; ++k)
-                    parts.push_back(t.spread.counts + k * n);
+                    m_parts.push_back(t.spread.counts + k * n);
         }
-        constexpr int kRun = 2048;
-        vtimg::forEachBand(int(n), n >= 4 * size_t(kRun) ? kRun : int(n), [&](int, int i0, int i1) {
-            uint32_t sums[kRun];
-            uint64_t* o = out.data();
-            for (int j0 = i0; j0 < i1; j0 += kRun) {
-                const int m = std::min(kRun, i1 - j0);
-                std::fill(sums, sums + m, 0u);
-                for (const uint32_t* p : parts) {
-                    const uint32_t* t = p + j0;
-                    for (int i = 0; i < m; ++i)
-                        sums[i] += t[i];
-                }
+    }
+
+    // out[i] += the sum of entry i of every listed table, for i0 <= i < i1.
+    // The tables of one call hold fewer than 2^32 samples in all (see
+    // countArea), so the sums of a bin fit 32 bits: the run is summed in a
+    // small block of 32-bit sums, table after table, before it is added into
+    // the 64-bit counts.
+    static constexpr int kRun = 2048;
+    void addInto(std::vector<uint64_t>& out, int i0, int i1) const
+    {
+        uint32_t sums[kRun];
+        uint64_t* o = out.data();
+        for (int j0 = i0; j0 < i1; j0 += kRun) {
+            const int m = std::min(kRun, i1 - j0);
+            std::fill(sums, sums + m, 0u);
+            for (const uint32_t* p : m_parts) {
+                const uint32_t* t = p + j0;
                 for (int i = 0; i < m; ++i)
-                    o[j0 + i] += sums[i];
+                    sums[i] += t[i];
             }
-        });
+            for (int i = 0; i < m; ++i)
+                o[j0 + i] += sums[i];
+        }
     }
 
 private:
     struct Table {
         TableStore::Block block;
         TableStore::Block spread; // three more tables, or none
-        bool busy;
     };
+    struct Note {
+        uint64_t call;
+        uint32_t* counts;
+        uint32_t* spread;
+    };
+    static inline std::atomic<uint64_t> s_calls {0};
+    // The calling thread's tables in the call numbered `call`.
+    static inline thread_local Note t_note {0, nullptr, nullptr};
+
     size_t m_entries;
+    uint64_t m_call;
     std::mutex m_lock;
     std::vector<Table> m_tables;
+    std::vector<const uint32_t*> m_parts;
 };
 
 // The bin of an integer sample among `bins`: floor(v x bins / 2^bits),
@@ -341,14 +352,14 @@ template<typename P> vtimg::Status countArea(const AreaView& a, int bins, std::v
     const int ways = C == 1 && !P::isFloat && bins <= 16384 ? 4 : 1;
     Tables tables(size_t(bins) * C * size_t(ways));
     std::mutex merging;
-    vtimg::forEachBand(h, band, [&](int, int y0, int y1) {
+    auto countBand = [&](int y0, int y1) {
         uint32_t* hp = tables.take();
         uint32_t* into[4] = {hp, hp, hp, hp};
         RowCover cover;
         if constexpr (C == 1 && !P::isFloat) {
             const int q = std::max((y1 - y0) / 4, 1);
             if (ways == 1 && a.width > 1 && y0 + q < y1 && repeatsOften<P>(a, y0, q)) {
-                uint32_t* more = tables.spread(hp);
+                uint32_t* more = tables.spread();
                 for (size_t k = 0; k < 3; ++k)
                     into[k + 1] = more + k * out.size();
             }
@@ -413,10 +424,8 @@ template<typename P> vtimg::Status countArea(const AreaView& a, int bins, std::v
                 }
             });
         }
-        if (shared) {
-            tables.give(hp);
+        if (shared)
             return;
-        }
         // Counted alone: added now and cleared for the next band.
         std::lock_guard<std::mutex> g(merging);
         for (size_t i = 0; i < out.size(); ++i) {
@@ -424,16 +433,52 @@ template<typename P> vtimg::Status countArea(const AreaView& a, int bins, std::v
                 out[i] += hp[size_t(k) * out.size() + i];
         }
         std::fill(hp, hp + out.size() * size_t(ways), 0u);
-        if (uint32_t* more = tables.spreadOf(hp)) {
+        if (uint32_t* more = tables.spreadOf()) {
             for (size_t k = 0; k < 3; ++k)
                 for (size_t i = 0; i < out.size(); ++i)
                     out[i] += more[k * out.size() + i];
             std::fill(more, more + 3 * out.size(), 0u);
         }
-        tables.give(hp);
+    };
+    if (!shared) {
+        vtimg::forEachBand(h, band, [&](int, int y0, int y1) { countBand(y0, y1); });
+        return vtimg::Status::ok();
+    }
+    // One job: the bands of rows, then runs of bins that add the tables
+    // into the counts, so that the threads woken to count add too, with no
+    // second wake (a woken thread starts tens of microseconds later).  The
+    // pool starts bands in order, so a run starts once every band has
+    // started; it waits for the last band to end and list the tables, a
+    // band's time at most, yielding its processor meanwhile.  A band that
+    // fails (out of memory) lets the waiting runs go.
+    const int bands = vtimg::bandCount(h, band);
+    const int n = int(out.size());
+    const int run = n >= 4 * Tables::kRun ? Tables::kRun : n;
+    const int runs = vtimg::bandCount(n, run);
+    std::atomic<int> counted {0};
+    std::atomic<bool> listed {false}, failed {false};
+    vtimg::forEachBand(bands + runs, 1, [&](int i, int, int) {
+        if (i < bands) {
+            try {
+                countBand(i * band, std::min(h, (i + 1) * band));
+                if (counted.fetch_add(1, std::memory_order_acq_rel) + 1 == bands) {
+                    tables.listParts(ways);
+                    listed.store(true, std::memory_order_release);
+                }
+            } catch (...) {
+                failed.store(true);
+                throw;
+            }
+            return;
+        }
+        while (!listed.load(std::memory_order_acquire)) {
+            if (failed.load())
+                return;
+            std::this_thread::yield();
+        }
+        const int i0 = (i - bands) * run;
+        tables.addInto(out, i0, std::min(n, i0 + run));
     });
-    if (shared)
-        tables.addInto(out, ways);
     return vtimg::Status::ok();
 }
 

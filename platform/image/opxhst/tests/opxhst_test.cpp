@@ -384,38 +384,46 @@ TEST(OpxHstCompute, EveryCallStartsFromEmptyTables)
 }
 
 // Several threads of a program counting at once, each its own image, on
-// the shared pool: no call counts into another's tables.
+// the shared pool: no call counts into another's tables.  Once as the pool
+// chooses, once with every call's bands shared from the first (the pool's
+// threads then run bands of several calls in turn, and the runs that add
+// the tables wait for the bands still counting).
 TEST(OpxHstCompute, CallersOnSeveralThreadsAtOnce)
 {
     constexpr int kCallers = 4;
     std::vector<RandomImage> images;
     std::vector<std::unique_ptr<Image>> owned;
     for (int i = 0; i < kCallers; ++i) {
-        images.emplace_back(IMC_GRAY16, 801 + 2 * i, 901, uint32_t(31 + i));
+        images.emplace_back(IMC_GRAY16, 801 + 2 * i, 901, uint32_t(31 + i), i == kCallers - 1 ? 3 : 0);
         owned.push_back(std::make_unique<Image>(IMC_GRAY16, images.back().w, images.back().h, images.back().values));
     }
-    vtimg::setPoolThreads(8);
-    std::vector<int> wrong(kCallers, 0), failed(kCallers, 0);
     std::vector<std::vector<uint64_t>> expected;
     for (const RandomImage& r : images)
         expected.push_back(r.count(65536, [](int, int) { return true; }));
-    std::vector<std::thread> callers;
-    for (int i = 0; i < kCallers; ++i)
-        callers.emplace_back([&, i] {
-            Area a(*owned[size_t(i)], COR_ACCESS_READ);
-            std::vector<double> counts(65536);
-            for (int round = 0; round < 6; ++round) {
-                if (OpxHstComputeDouble(a, counts.data(), 65536, 0) != 0)
-                    ++failed[size_t(i)];
-                else if (std::vector<uint64_t>(counts.begin(), counts.end()) != expected[size_t(i)])
-                    ++wrong[size_t(i)];
-            }
-        });
-    for (std::thread& t : callers)
-        t.join();
-    vtimg::setPoolThreads(0);
-    EXPECT_EQ(failed, std::vector<int>(kCallers, 0));
-    EXPECT_EQ(wrong, std::vector<int>(kCallers, 0));
+    for (bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "every call shared" : "as the pool chooses");
+        vtimg::setPoolThreads(8);
+        vtimg::setPoolAlwaysShares(shared);
+        std::vector<int> wrong(kCallers, 0), failed(kCallers, 0);
+        std::vector<std::thread> callers;
+        for (int i = 0; i < kCallers; ++i)
+            callers.emplace_back([&, i] {
+                Area a(*owned[size_t(i)], COR_ACCESS_READ);
+                std::vector<double> counts(65536);
+                for (int round = 0; round < 6; ++round) {
+                    if (OpxHstComputeDouble(a, counts.data(), 65536, 0) != 0)
+                        ++failed[size_t(i)];
+                    else if (std::vector<uint64_t>(counts.begin(), counts.end()) != expected[size_t(i)])
+                        ++wrong[size_t(i)];
+                }
+            });
+        for (std::thread& t : callers)
+            t.join();
+        vtimg::setPoolAlwaysShares(false);
+        vtimg::setPoolThreads(0);
+        EXPECT_EQ(failed, std::vector<int>(kCallers, 0));
+        EXPECT_EQ(wrong, std::vector<int>(kCallers, 0));
+    }
 }
 
 TEST(OpxHstStats, RecordOfAHistogram)

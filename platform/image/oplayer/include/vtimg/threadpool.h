@@ -16,6 +16,10 @@
 // number of threads, so a reduction that keeps one partial result per band
 // and merges them in band order gives the same result on one thread as on
 // eight (floating point sums included).  Bands must write disjoint outputs.
+// Bands start in their order (a band only once every band before it has
+// started), so a band may wait for earlier bands to end: they are running
+// on other threads or done (one that throws never ends its work: the bands
+// waiting for it must be told).
 //
 // The caller starts every job alone and wakes helpers only once the bands
 // it ran show that the rest is worth them (see helpersFor), so small jobs
