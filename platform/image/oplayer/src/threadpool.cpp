@@ -7,7 +7,9 @@
 // bands it ran took less than kProbe, it simply goes on.  Once they took
 // longer, it estimates the time the remaining bands need and wakes one
 // helper for every kWorkPerHelper of it, never more than the pool's count
-// allows.  Small images thus never touch the pool.  The machine's load is
+// allows.  Small images thus never touch the pool.  A job that comes with
+// an estimate of its bands' cost skips the probe: the helpers the estimate
+// is worth are woken before its first band.  The machine's load is
 // not asked: the user's thread count caps the helpers, and on a busy
 // machine the scheduler shares the processors among every program's
 // threads, ours as many as asked for.  Bands are small (see bandRows), so a
@@ -310,6 +312,16 @@ bool runBands(const BandJob& job)
         if (job.poll && job.poll->cancelled(0))
             return false;
         return runShared(job, 0, bands, threads, threads - 1);
+    }
+    // Work known beforehand: the helpers it is worth, woken at once (the
+    // probe would find the same after its first bands, later).
+    if (threads > 1 && job.bandNs > 0) {
+        const int helpers = helpersFor(job.bandNs * bands, bands, bands, threads);
+        if (helpers > 0) {
+            if (job.poll && job.poll->cancelled(0))
+                return false;
+            return runShared(job, 0, bands, threads, helpers);
+        }
     }
     const int64_t start = threads > 1 ? wallNs() : 0;
     int look = 1;

@@ -169,6 +169,31 @@ TEST(ThreadPool, ASmallJobRunsOnTheCallingThreadAlone)
     EXPECT_LE(roundsElsewhere, 3);
 }
 
+// A job that says what its bands cost gets its helpers before the first
+// band: the caller's band waits until a helper ran one (at most ten
+// seconds, far more than a wakeup), where the probe would leave it alone.
+TEST(ThreadPool, AJobOfKnownCostIsSharedFromItsFirstBand)
+{
+    ThreadCount tc(4, false);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> elsewhere {0};
+    bool alone = false;
+    vtimg::forEachBand(
+        8, 1,
+        [&](int, int, int) {
+            if (std::this_thread::get_id() != caller) {
+                elsewhere.fetch_add(1);
+                return;
+            }
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (elsewhere.load() == 0 && std::chrono::steady_clock::now() < end)
+                std::this_thread::yield();
+            alone = alone || elsewhere.load() == 0;
+        },
+        nullptr, 10'000'000);
+    EXPECT_FALSE(alone) << "the caller's band waited ten seconds for a helper";
+}
+
 TEST(ThreadPool, AnExceptionInABandReachesTheCallerAfterTheOtherBandsEnded)
 {
     for (int threads : {1, 4}) {

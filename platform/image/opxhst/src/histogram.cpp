@@ -451,34 +451,43 @@ template<typename P> vtimg::Status countArea(const AreaView& a, int bins, std::v
     // started; it waits for the last band to end and list the tables, a
     // band's time at most, yielding its processor meanwhile.  A band that
     // fails (out of memory) lets the waiting runs go.
+    // A run for every four bands, of at least kRun bins: the pool, judging
+    // the job by its first bands, sees it about as long as it is.
     const int bands = vtimg::bandCount(h, band);
     const int n = int(out.size());
-    const int run = n >= 4 * Tables::kRun ? Tables::kRun : n;
+    const int run = std::max(Tables::kRun, (n + std::max(bands / 4, 1) - 1) / std::max(bands / 4, 1));
     const int runs = vtimg::bandCount(n, run);
+    // Over whole rows the work is known: a sample costs at least a quarter
+    // of a nanosecond (a table increment a cycle at 4 GHz), so the pool may
+    // wake its helpers at once.  Under a mask, fewer may be covered.
+    const int64_t bandNs = a.shape ? 0 : int64_t(w) * band * C / 4 * bands / (bands + runs);
     std::atomic<int> counted {0};
     std::atomic<bool> listed {false}, failed {false};
-    vtimg::forEachBand(bands + runs, 1, [&](int i, int, int) {
-        if (i < bands) {
-            try {
-                countBand(i * band, std::min(h, (i + 1) * band));
-                if (counted.fetch_add(1, std::memory_order_acq_rel) + 1 == bands) {
-                    tables.listParts(ways);
-                    listed.store(true, std::memory_order_release);
+    vtimg::forEachBand(
+        bands + runs, 1,
+        [&](int i, int, int) {
+            if (i < bands) {
+                try {
+                    countBand(i * band, std::min(h, (i + 1) * band));
+                    if (counted.fetch_add(1, std::memory_order_acq_rel) + 1 == bands) {
+                        tables.listParts(ways);
+                        listed.store(true, std::memory_order_release);
+                    }
+                } catch (...) {
+                    failed.store(true);
+                    throw;
                 }
-            } catch (...) {
-                failed.store(true);
-                throw;
-            }
-            return;
-        }
-        while (!listed.load(std::memory_order_acquire)) {
-            if (failed.load())
                 return;
-            std::this_thread::yield();
-        }
-        const int i0 = (i - bands) * run;
-        tables.addInto(out, i0, std::min(n, i0 + run));
-    });
+            }
+            while (!listed.load(std::memory_order_acquire)) {
+                if (failed.load())
+                    return;
+                std::this_thread::yield();
+            }
+            const int i0 = (i - bands) * run;
+            tables.addInto(out, i0, std::min(n, i0 + run));
+        },
+        nullptr, bandNs);
     return vtimg::Status::ok();
 }
 

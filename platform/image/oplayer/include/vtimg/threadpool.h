@@ -23,8 +23,11 @@
 //
 // The caller starts every job alone and wakes helpers only once the bands
 // it ran show that the rest is worth them (see helpersFor), so small jobs
-// never touch the pool.  A job worth them gets the helpers the thread count
-// allows whatever the machine's load: the scheduler shares the processors.
+// never touch the pool.  An operation that knows from its size alone what
+// a band costs at least may say so (bandNs): the helpers that much work is
+// worth are then woken before the first band.  A job worth them gets the
+// helpers the thread count allows whatever the machine's load: the
+// scheduler shares the processors.
 // A band run by the pool's threads that calls forEachBand
 // again (an operation inside an operation) runs its inner bands itself.  An exception thrown by a band stops the bands not yet
 // started and is thrown again on the caller once every started band ended.
@@ -87,6 +90,7 @@ struct BandJob {
     int rows;
     int bandRows;
     BandPoll* poll;
+    int64_t bandNs = 0; // what a band costs at least, when known; else 0
 };
 
 // Runs every band of the job; true when all ran, false when cancelled.
@@ -97,12 +101,13 @@ constexpr int bandCount(int rows, int bandHeight) noexcept
     return rows <= 0 ? 0 : bandHeight <= 0 ? 1 : (rows + bandHeight - 1) / bandHeight;
 }
 
-// f(band, y0, y1) over the bands of `rows` rows of `bandHeight` rows each.
-template<typename F> bool forEachBand(int rows, int bandHeight, F&& f, BandPoll* poll = nullptr)
+// f(band, y0, y1) over the bands of `rows` rows of `bandHeight` rows each;
+// `bandNs` as in BandJob.
+template<typename F> bool forEachBand(int rows, int bandHeight, F&& f, BandPoll* poll = nullptr, int64_t bandNs = 0)
 {
     using Fn = std::remove_reference_t<F>;
     BandJob job {[](void* ctx, int band, int y0, int y1) { (*static_cast<Fn*>(ctx))(band, y0, y1); },
-        const_cast<void*>(static_cast<const void*>(&f)), rows, bandHeight, poll};
+        const_cast<void*>(static_cast<const void*>(&f)), rows, bandHeight, poll, bandNs};
     return runBands(job);
 }
 
