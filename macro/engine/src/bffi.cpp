@@ -478,8 +478,10 @@ extern "C" void onDeclaredCallFault(int sig, siginfo_t*, void*)
     stack_t current {};
     if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE))
         return;
+    // Left as the system gives it: a signal stack is written only when a
+    // fault comes, so zeroing it would fault in all of its pages for nothing.
     constexpr size_t kSize = 64 * 1024;
-    altStack = std::make_unique<char[]>(kSize);
+    altStack = std::make_unique_for_overwrite<char[]>(kSize);
     stack_t ss {};
     ss.ss_sp = altStack.get();
     ss.ss_size = kSize;

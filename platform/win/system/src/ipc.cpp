@@ -900,7 +900,8 @@ void publishWindow(uint32_t hwndId, const char* className, const char* title)
     auto db = session::database();
     if (!db)
         return;
-    session::Stmt ins(db.db, "INSERT OR REPLACE INTO windows(id, slot, class, title) VALUES(?, ?, ?, ?)");
+    session::Stmt ins(
+        db.db, "INSERT OR REPLACE INTO windows(id, slot, class, title) VALUES(?, ?, ?, ?)", session::Stmt::Kept {});
     ins.bind(1, hwndId).bind(2, s.slot);
     if (className && !IS_INTRESOURCE(className))
         ins.bind(3, std::string_view(className));
@@ -917,7 +918,7 @@ void updateWindowTitle(uint32_t hwndId, const char* title)
     if (!ready().slot)
         return;
     if (auto db = session::database())
-        session::Stmt(db.db, "UPDATE windows SET title = ? WHERE id = ?")
+        session::Stmt(db.db, "UPDATE windows SET title = ? WHERE id = ?", session::Stmt::Kept {})
             .bind(1, std::string_view(title ? title : ""))
             .bind(2, hwndId)
             .run();
@@ -930,7 +931,7 @@ void unpublishWindow(uint32_t hwndId)
     if (!ready().slot)
         return;
     if (auto db = session::database())
-        session::Stmt(db.db, "DELETE FROM windows WHERE id = ?").bind(1, hwndId).run();
+        session::Stmt(db.db, "DELETE FROM windows WHERE id = ?", session::Stmt::Kept {}).bind(1, hwndId).run();
 }
 
 uint32_t findWindow(const char* className, const char* title)

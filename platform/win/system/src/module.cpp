@@ -286,9 +286,22 @@ namespace vtsys::sys {
 
 uint32_t moduleIdFromAddress(const void* address)
 {
-    Dl_info info {};
+    if (!address)
+        return 0;
     struct link_map* lm = nullptr;
-    if (!address || !dladdr1(address, &info, reinterpret_cast<void**>(&lm), RTLD_DL_LINKMAP) || !lm)
+#if defined(__GLIBC__) && __GLIBC_PREREQ(2, 35)
+    // The loader's own table of mapped objects: dladdr would also look
+    // through the object's symbols for the nearest one, which every string
+    // and resource loaded and every macro command called asks for.
+    dl_find_object found {};
+    if (_dl_find_object(const_cast<void*>(address), &found) == 0)
+        lm = found.dlfo_link_map;
+#else
+    Dl_info info {};
+    if (!dladdr1(address, &info, reinterpret_cast<void**>(&lm), RTLD_DL_LINKMAP))
+        lm = nullptr;
+#endif
+    if (!lm)
         return 0;
     return residentFor(lm, [lm] { return lm->l_name && *lm->l_name ? absolute(lm->l_name) : executablePath(); })->id;
 }

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -108,6 +109,8 @@ struct DbState {
     sqlite3* db = nullptr;
     bool tried = false;
     pid_t owner = 0;
+    // The kept statements of db, by the address of their text.
+    std::map<const char*, sqlite3_stmt*> kept;
 };
 
 DbState& dbState()
@@ -187,6 +190,7 @@ Db database()
         // A forked child must not use its parent's connection.
         st.db = nullptr;
         st.tried = false;
+        st.kept.clear();
     }
     if (!st.tried) {
         st.tried = true;
@@ -229,9 +233,34 @@ Stmt::Stmt(sqlite3* db, const char* sql)
     m_ok = db && sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) == SQLITE_OK;
 }
 
+Stmt::Stmt(sqlite3* db, const char* sql, Kept)
+{
+    DbState& st = dbState();
+    std::lock_guard lock(st.mutex);
+    sqlite3_stmt*& kept = st.kept[sql];
+    // Another connection's statement, or this one still running (a use
+    // inside another), is compiled afresh as any other.
+    if (!db || db != st.db || (kept && sqlite3_stmt_busy(kept))) {
+        m_ok = db && sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) == SQLITE_OK;
+        return;
+    }
+    if (!kept && sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &kept, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(kept);
+        kept = nullptr;
+    }
+    m_stmt = kept;
+    m_ok = kept != nullptr;
+    m_kept = m_ok;
+}
+
 Stmt::~Stmt()
 {
-    sqlite3_finalize(m_stmt);
+    if (!m_kept) {
+        sqlite3_finalize(m_stmt);
+        return;
+    }
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
 }
 
 Stmt& Stmt::bind(int index, int64_t value)

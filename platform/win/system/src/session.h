@@ -54,6 +54,13 @@ bool exec(sqlite3* db, const char* sql);
 class Stmt {
 public:
     Stmt(sqlite3* db, const char* sql);
+    // A statement of the session's connection compiled once and kept with
+    // it, for those run on every change of a window (its title, its
+    // publishing): `sql` is a literal, whose address names the statement.
+    // The caller holds the database's lock while the statement lives, as
+    // for any other.
+    struct Kept { };
+    Stmt(sqlite3* db, const char* sql, Kept);
     ~Stmt();
     Stmt(const Stmt&) = delete;
     Stmt& operator=(const Stmt&) = delete;
@@ -70,6 +77,7 @@ public:
 private:
     sqlite3_stmt* m_stmt = nullptr;
     bool m_ok = false;
+    bool m_kept = false;
 };
 
 // BEGIN IMMEDIATE ... COMMIT, rolled back unless commit() succeeded.
