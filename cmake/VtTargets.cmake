@@ -591,7 +591,8 @@ endfunction()
 # own, named after the instruction set they are compiled for:
 # <name>_sse2.cpp, <name>_ssse3.cpp, <name>_avx2.cpp, <name>_avx512.cpp,
 # <name>_avx512vbmi.cpp.  Every such source of TARGET is compiled with the
-# flags of its set (and only those files are; AVX2 comes with FMA),
+# flags of its set (and only those files are; AVX2 comes with FMA,
+# AVX-512 with BMI2),
 # without floating-point contraction (a kernel that wants a fused
 # multiply-add writes it, so every level rounds as the plain loops do), and
 # outside unity builds and precompiled headers (its flags must not reach
@@ -603,8 +604,8 @@ endfunction()
 set(VT_KERNEL_FLAGS_sse2 -msse2)
 set(VT_KERNEL_FLAGS_ssse3 -mssse3)
 set(VT_KERNEL_FLAGS_avx2 -mavx2 -mfma)
-set(VT_KERNEL_FLAGS_avx512 -mavx2 -mfma -mavx512f -mavx512bw -mavx512vl)
-set(VT_KERNEL_FLAGS_avx512vbmi -mavx2 -mfma -mavx512f -mavx512bw -mavx512vl -mavx512vbmi)
+set(VT_KERNEL_FLAGS_avx512 -mavx2 -mfma -mavx512f -mavx512bw -mavx512vl -mbmi2)
+set(VT_KERNEL_FLAGS_avx512vbmi -mavx2 -mfma -mavx512f -mavx512bw -mavx512vl -mbmi2 -mavx512vbmi)
 function(vt_add_kernel_files target)
   get_target_property(sources ${target} SOURCES)
   # A test binary's kernel files built in through its object library.

@@ -27,6 +27,7 @@ enum : unsigned {
     VT_CPUF_AVX512BW = 1u << 4,
     VT_CPUF_AVX512VL = 1u << 5,
     VT_CPUF_AVX512VBMI = 1u << 6,
+    VT_CPUF_BMI2 = 1u << 7,
 };
 
 /* What the kernel files of each level are compiled for (the flags of
@@ -34,7 +35,10 @@ enum : unsigned {
  * takes a level's kernels when vtCpuCanUse(level, VT_CPUF_LEVEL_...). */
 constexpr unsigned VT_CPUF_LEVEL_SSSE3 = VT_CPUF_SSSE3;
 constexpr unsigned VT_CPUF_LEVEL_AVX2 = VT_CPUF_LEVEL_SSSE3 | VT_CPUF_AVX2 | VT_CPUF_FMA;
-constexpr unsigned VT_CPUF_LEVEL_AVX512 = VT_CPUF_LEVEL_AVX2 | VT_CPUF_AVX512F | VT_CPUF_AVX512BW | VT_CPUF_AVX512VL;
+/* Every processor with AVX-512 BW and VL has BMI2 (bit deposit and
+ * extract), which those kernel files may use too. */
+constexpr unsigned VT_CPUF_LEVEL_AVX512
+    = VT_CPUF_LEVEL_AVX2 | VT_CPUF_AVX512F | VT_CPUF_AVX512BW | VT_CPUF_AVX512VL | VT_CPUF_BMI2;
 constexpr unsigned VT_CPUF_LEVEL_AVX512VBMI = VT_CPUF_LEVEL_AVX512 | VT_CPUF_AVX512VBMI;
 
 /* The highest level VISTREL_CPU_MAX allows (read on every call, so a test
@@ -74,6 +78,7 @@ inline unsigned vtCpuFeatures()
         f |= __builtin_cpu_supports("avx512bw") ? VT_CPUF_AVX512BW : 0u;
         f |= __builtin_cpu_supports("avx512vl") ? VT_CPUF_AVX512VL : 0u;
         f |= __builtin_cpu_supports("avx512vbmi") ? VT_CPUF_AVX512VBMI : 0u;
+        f |= __builtin_cpu_supports("bmi2") ? VT_CPUF_BMI2 : 0u;
         return f;
     }();
     return features;

@@ -60,12 +60,14 @@ TEST(CpuProbe, NeverAllowsWhatTheProcessorLacks)
 {
     CpuCap cap(nullptr);
     for (unsigned f : {VT_CPUF_SSSE3, VT_CPUF_AVX2, VT_CPUF_FMA, VT_CPUF_AVX512F, VT_CPUF_AVX512BW, VT_CPUF_AVX512VL,
-             VT_CPUF_AVX512VBMI}) {
+             VT_CPUF_AVX512VBMI, VT_CPUF_BMI2}) {
         EXPECT_EQ(vtCpuCanUse(VT_CPU_AVX512, f), vtCpuHas(f));
     }
-    // A 512-bit kernel wants the foundation set under every other one.
+    // A 512-bit kernel wants the foundation set under every other one, and
+    // the bit deposits and extracts its level is compiled with.
     if (vtCpuHas(VT_CPUF_AVX512BW) || vtCpuHas(VT_CPUF_AVX512VL)) {
         EXPECT_TRUE(vtCpuHas(VT_CPUF_AVX512F));
+        EXPECT_TRUE(vtCpuHas(VT_CPUF_BMI2));
     }
 }
 

@@ -143,6 +143,12 @@ template<typename T> struct TypeKernels {
     // widened by the window's margins (integer samples; 8-bit ones take no
     // blocks).
     void (*rankBand)(const Plane<T>& src, Plane<T>& out, int size, int k, int y0, int y1, HistogramBlocks& blocks);
+    // 16-bit samples at a level with a faster way for some windows and
+    // samples than rankBand's (AVX-512: the low bytes of the two passes
+    // over noise from registers of keys, rankwords.h): the band as rankBand
+    // makes it, or false where that level's way does not apply (rankBand
+    // then).  Null elsewhere.
+    bool (*rankKeysBand)(const Plane<T>& src, Plane<T>& out, int size, int k, int y0, int y1, HistogramBlocks& blocks);
 };
 
 struct FltKernels {

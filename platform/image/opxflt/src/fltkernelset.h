@@ -190,6 +190,21 @@ inline void rankColumnsKernel(
         rankColumnsBand(src, out, size, k, y0, y1, blocks);
 }
 
+#if defined(__AVX512BW__)
+// The two passes where their low bytes come from registers of keys
+// (windows from kSpreadSize to below kWideSize over noise), else false:
+// the other windows keep the baseline's choice of its own level.
+inline bool rankKeysKernel(
+    const Plane<uint16_t>& src, Plane<uint16_t>& out, int size, int k, int y0, int y1, HistogramBlocks& blocks)
+{
+    if (size < kSpreadSize || size >= kWideSize || !widelySpread(src, size, y0, y1))
+        return false;
+    rankWordsBand(
+        src, out, size, k, y0, y1, [&](int x0, int x1) { rankColumnsBand(src, out, size, k, y0, y1, blocks, x0, x1); });
+    return true;
+}
+#endif
+
 template<typename T, int... K> void fillRank3(TypeKernels<T>& k, std::integer_sequence<int, K...>)
 {
     ((k.rank3[K] = &rank3Kernel<T, K>), ...);

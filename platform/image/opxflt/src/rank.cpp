@@ -297,11 +297,13 @@ bool rankPlane(Plane<T>& p, const Range& r, int size, double rankPercent, double
             : size >= kColumnHistogramSize && size <= kColumnHistogramMaxSize;
         if (histograms) {
             const auto band = kernels.rankBand;
+            const auto keys = kernels.rankKeysBand;
             HistogramBlocks blocks;
             return finish(forRows(
                 p.height, progress, 0,
                 [&](int y0, int y1) {
-                    band(src, out, size, k, y0, y1, blocks);
+                    if (!keys || !keys(src, out, size, k, y0, y1, blocks))
+                        band(src, out, size, k, y0, y1, blocks);
                     for (int y = y0; y < y1; ++y)
                         applyThreshold(p.row(y), out.row(y), p.width, limit);
                 },

@@ -182,6 +182,124 @@ private:
     int m_row = 0;
 };
 
+#if defined(__AVX512BW__)
+// The low bytes for narrow strips over noise, where each of the outputs'
+// high bytes holds a few dozen samples of the strip's window rows at most:
+// those samples are kept, for each high byte, as one register of 32 keys
+// (low byte, then column) in order.  A row of the window leaving or
+// entering moves a few keys; an output picks, among the keys of its high
+// byte, those of its window's columns, and takes the rest-th of them, in a
+// few operations without a loop or a branch (a bit deposit, BMI2).  More than 32 samples of one high byte in
+// the rows leave the strip's remaining rows to LowByteColumns.
+class SortedLowBytes {
+public:
+    static constexpr int kKeys = 32;
+
+    // Starts a strip whose outputs' high bytes are those `index` gives a
+    // place (0..bins - 1; -1 for the others).
+    RANK_INLINE void beginStrip(const int16_t* index, unsigned bins)
+    {
+        std::copy(index, index + 256, m_index);
+        m_low = 255;
+        m_high = 0;
+        for (unsigned b = 0; b < 256; ++b)
+            if (index[b] >= 0) {
+                m_low = std::min(m_low, b);
+                m_high = b;
+            }
+        m_keys.assign(size_t(bins) * kKeys, 0xffff);
+        m_counts.assign(bins, 0);
+        m_full = false;
+    }
+
+    // Whether a high byte had more samples than a register holds.
+    bool full() const { return m_full; }
+
+    // The samples `s` of a row enter (kAdd) or leave columns 0..cols (fewer
+    // than 256).  Only samples of high bytes from the strip's lowest to its
+    // highest can count, picked a register of samples at a time.
+    template<bool kAdd> RANK_INLINE void row(const uint16_t* s, int cols)
+    {
+        if (m_low > m_high)
+            return;
+        const __m512i base = _mm512_set1_epi16(short(m_low << 8));
+        const __m512i span = _mm512_set1_epi16(short(((m_high - m_low + 1) << 8) - 1));
+        int c = 0;
+        for (; c + 32 <= cols; c += 32) {
+            const __m512i v = _mm512_loadu_si512(s + c);
+            // Within the span where the distance from its start does not pass it.
+            for (uint32_t m
+                 = _mm512_cmpeq_epi16_mask(_mm512_subs_epu16(_mm512_sub_epi16(v, base), span), _mm512_setzero_si512());
+                 m; m &= m - 1) {
+                const int i = c + __builtin_ctz(m);
+                update<kAdd>(i, s[i]);
+            }
+        }
+        for (; c < cols; ++c)
+            update<kAdd>(c, s[c]);
+    }
+
+    // The low byte of the rest-th smallest (from 0) of the samples of high
+    // byte `high` in the window of columns [x, x + size).
+    RANK_INLINE unsigned select(int x, unsigned high, int rest, int size) const
+    {
+        const uint16_t* keys = m_keys.data() + size_t(m_index[high]) * kKeys;
+        const __m512i k = _mm512_loadu_si512(keys);
+        const __m512i column = _mm512_and_si512(k, _mm512_set1_epi16(0xff));
+        // The keys of the window's columns (free keys have column 255, past
+        // every window).
+        const uint32_t m = _cvtmask32_u32(_mm512_cmplt_epu16_mask(
+            _mm512_sub_epi16(column, _mm512_set1_epi16(short(x))), _mm512_set1_epi16(short(size))));
+        // The rest-th of them: the bit a deposit of bit `rest` into the
+        // mask lands on.
+        const unsigned at = unsigned(__builtin_ctz(_pdep_u32(1u << rest, m)));
+        return unsigned(keys[at] >> 8);
+    }
+
+private:
+    template<bool kAdd> RANK_INLINE void update(int c, unsigned v)
+    {
+        const int b = m_index[v >> 8];
+        if (b < 0)
+            return;
+        const unsigned n = m_counts[size_t(b)];
+        uint16_t* keys = m_keys.data() + size_t(b) * kKeys;
+        const uint16_t key = uint16_t((v & 255) << 8 | unsigned(c));
+        const __m512i k = _mm512_loadu_si512(keys);
+        const __m512i lane = _mm512_set_epi16(31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14,
+            13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+        const __m512i one = _mm512_set1_epi16(1);
+        if (kAdd) {
+            if (n == kKeys) {
+                m_full = true;
+                return;
+            }
+            // Keys from its place on move up one lane.
+            const unsigned at = unsigned(__builtin_popcount(_mm512_cmplt_epu16_mask(k, _mm512_set1_epi16(short(key)))));
+            const __m512i from
+                = _mm512_mask_sub_epi16(lane, _mm512_cmpgt_epu16_mask(lane, _mm512_set1_epi16(short(at))), lane, one);
+            const __m512i moved = _mm512_permutexvar_epi16(from, k);
+            _mm512_storeu_si512(keys, _mm512_mask_set1_epi16(moved, __mmask32(1u << at), short(key)));
+            m_counts[size_t(b)] = uint8_t(n + 1);
+        } else {
+            // Keys past its place move down one lane; the last becomes free.
+            const unsigned at = unsigned(__builtin_ctz(_mm512_cmpeq_epi16_mask(k, _mm512_set1_epi16(short(key)))));
+            const __m512i from
+                = _mm512_mask_add_epi16(lane, _mm512_cmpge_epu16_mask(lane, _mm512_set1_epi16(short(at))), lane, one);
+            const __m512i moved = _mm512_permutexvar_epi16(from, k);
+            _mm512_storeu_si512(keys, _mm512_mask_set1_epi16(moved, __mmask32(1u << 31), short(0xffff)));
+            m_counts[size_t(b)] = uint8_t(n - 1);
+        }
+    }
+
+    int16_t m_index[256] {};          // the place of each high byte's keys, -1 for none
+    unsigned m_low = 255, m_high = 0; // the lowest and highest high byte with a place
+    Buffer<uint16_t> m_keys;          // [high byte's place][32]: low byte << 8 | column, in order
+    Buffer<uint8_t> m_counts;         // [high byte's place]: keys held
+    bool m_full = false;
+};
+#endif
+
 // Output rows y0..y1 of the rank filter of 16-bit samples, `src` widened by
 // the window's margins.  Where the outputs of a strip have too many high
 // bytes, fallback(x0, x1) makes its output columns x0..x1 otherwise.
@@ -199,6 +317,16 @@ RANK_INLINE void rankWordsBand(
     // megabytes where the outputs' high bytes are few.
     const int strip2 = 128;
     LowByteColumns low(std::min(w, strip2) + size - 1, size);
+#if defined(__AVX512BW__)
+    // Narrower strips for the keys of a register a high byte: about a dozen
+    // samples of each of the strip's window rows over noise.
+    const bool sorted = size < kWideSize;
+    const int sortedStrip = std::max(16, 2900 / size - (size - 1));
+    SortedLowBytes keys;
+#else
+    constexpr bool sorted = false;
+    constexpr int sortedStrip = 0;
+#endif
     Buffer<uint16_t> rests(size_t(std::min(w, strip)) * size_t(rows));
     for (int sx0 = 0; sx0 < w; sx0 += strip) {
         const int n = std::min(w, sx0 + strip) - sx0;
@@ -233,8 +361,8 @@ RANK_INLINE void rankWordsBand(
                 high.update<false>(c, r[c] >> 8);
         }
         // The low bytes, in narrower strips.
-        for (int s0 = 0; s0 < n; s0 += strip2) {
-            const int n2 = std::min(n, s0 + strip2) - s0;
+        for (int s0 = 0; s0 < n; s0 += sorted ? sortedStrip : strip2) {
+            const int n2 = std::min(n, s0 + (sorted ? sortedStrip : strip2)) - s0;
             const int cols2 = n2 + size - 1;
             // The outputs' high bytes, each given a place.
             uint64_t seen[4] = {};
@@ -252,20 +380,57 @@ RANK_INLINE void rankWordsBand(
                 fallback(sx0 + s0, sx0 + s0 + n2);
                 continue;
             }
-            low.beginStrip(index, unsigned(bins));
-            for (int j = 0; j < size; ++j)
-                low.row<true>(src.clampedRow(y0 + j - a) + sx0 + s0, cols2);
-            for (int y = y0; y < y1; ++y) {
-                if (y > y0) {
-                    low.row<false>(src.clampedRow(y - 1 - a) + sx0 + s0, cols2);
-                    low.row<true>(src.clampedRow(y - 1 - a + size) + sx0 + s0, cols2);
+            // Rows from `from` to `to` from LowByteColumns.
+            auto columnRows = [&](int from, int to) {
+                low.beginStrip(index, unsigned(bins));
+                for (int j = 0; j < size; ++j)
+                    low.row<true>(src.clampedRow(from + j - a) + sx0 + s0, cols2);
+                for (int y = from; y < to; ++y) {
+                    if (y > from) {
+                        low.row<false>(src.clampedRow(y - 1 - a) + sx0 + s0, cols2);
+                        low.row<true>(src.clampedRow(y - 1 - a + size) + sx0 + s0, cols2);
+                    }
+                    low.newRow();
+                    uint16_t* o = out.row(y) + sx0 + s0;
+                    const uint16_t* r = rests.data() + size_t(y - y0) * size_t(n) + size_t(s0);
+                    for (int x = 0; x < n2; ++x)
+                        o[x] = uint16_t(o[x] | low.select(x, unsigned(o[x] >> 8), r[x]));
                 }
-                low.newRow();
-                uint16_t* o = out.row(y) + sx0 + s0;
-                const uint16_t* r = rests.data() + size_t(y - y0) * size_t(n) + size_t(s0);
-                for (int x = 0; x < n2; ++x)
-                    o[x] = uint16_t(o[x] | low.select(x, unsigned(o[x] >> 8), r[x]));
+            };
+#if defined(__AVX512BW__)
+            if (sorted) {
+                // Rows from the keys while a register holds each high byte's
+                // samples, the others (the image's edge rows repeated,
+                // crowded patches) from LowByteColumns, for two windows'
+                // rows, twice as many again after each try of the keys that
+                // gave a window's rows or fewer.
+                int vain = 0;
+                for (int from = y0; from < y1;) {
+                    int y = from;
+                    keys.beginStrip(index, unsigned(bins));
+                    for (int j = 0; j < size; ++j)
+                        keys.row<true>(src.clampedRow(from + j - a) + sx0 + s0, cols2);
+                    for (; y < y1 && !keys.full(); ++y) {
+                        if (y > from) {
+                            keys.row<false>(src.clampedRow(y - 1 - a) + sx0 + s0, cols2);
+                            keys.row<true>(src.clampedRow(y - 1 - a + size) + sx0 + s0, cols2);
+                            if (keys.full())
+                                break;
+                        }
+                        uint16_t* o = out.row(y) + sx0 + s0;
+                        const uint16_t* r = rests.data() + size_t(y - y0) * size_t(n) + size_t(s0);
+                        for (int x = 0; x < n2; ++x)
+                            o[x] = uint16_t(o[x] | keys.select(x, unsigned(o[x] >> 8), r[x], size));
+                    }
+                    vain = y > from + size ? 0 : vain + 1;
+                    from = std::min(y1, y + ((2 * size) << std::clamp(vain - 1, 0, 10)));
+                    if (y < y1)
+                        columnRows(y, from);
+                }
+                continue;
             }
+#endif
+            columnRows(y0, y1);
         }
     }
 }

@@ -299,8 +299,10 @@ TEST(OpxFltMedian, WordHistogramsMatchSortingOverBandsAndStrips)
     // equal samples around it), a noisy ramp (the rank walks through the
     // bins), values at both ends of the range (bins 0 and 65535 side by
     // side), a steep sawtooth and a steep ramp (outputs of a strip under many
-    // high bytes).
-    enum Samples { Noise, Few, Ramp, Ends, Saw, Steep };
+    // high bytes), and noise crossed by a stripe of rows of nearly one level
+    // (the samples of one high byte crowd the windows there, and thin out
+    // again below it, within the band below).
+    enum Samples { Noise, Few, Ramp, Ends, Saw, Steep, Stripe };
     struct Case {
         int type, w, h, size;
         double rank;
@@ -316,7 +318,8 @@ TEST(OpxFltMedian, WordHistogramsMatchSortingOverBandsAndStrips)
         {IMC_GRAY16, 200, 150, 49, 75.0, Few}, {IMC_GRAY16, 7, 5, 49, 50.0, Ends},
         {IMC_GRAY16, 530, 30, 31, 10.0, Ends}, {IMC_GRAY12, 520, 70, 31, 50.0, Noise},
         {IMC_GRAY12, 140, 70, 101, 50.0, Saw}, {IMC_GRAY16, 150, 66, 127, 50.0, Steep},
-        {IMC_GRAY16, 200, 66, 64, 40.0, Steep}};
+        {IMC_GRAY16, 200, 66, 64, 40.0, Steep}, {IMC_GRAY16, 300, 128, 31, 50.0, Stripe},
+        {IMC_GRAY16, 170, 300, 45, 50.0, Stripe}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.type << " " << c.w << "x" << c.h << " size " << c.size << " rank "
                                         << c.rank << " samples " << int(c.samples));
@@ -337,6 +340,8 @@ TEST(OpxFltMedian, WordHistogramsMatchSortingOverBandsAndStrips)
                     v = (x * 1500 + y * 7) % 65536 + noise % 50;
                 else if (c.samples == Steep)
                     v = x * 500 + noise % 300;
+                else if (c.samples == Stripe && y >= 40 && y < 61)
+                    v = 30000 + noise % 100;
                 in[size_t(y * c.w + x)] = double(std::clamp(int(int64_t(v) * (top + 1) / 65536), 0, top));
             }
         const int n = c.size * c.size;
