@@ -189,15 +189,29 @@ private:
 // (low byte, then column) in order.  A row of the window leaving or
 // entering moves a few keys; an output picks, among the keys of its high
 // byte, those of its window's columns, and takes the rest-th of them, in a
-// few operations without a loop or a branch (a bit deposit, BMI2).  More than 32 samples of one high byte in
-// the rows leave the strip's remaining rows to LowByteColumns.
+// few operations without a loop or a branch (a bit deposit, BMI2).  More
+// than 32 samples of one high byte in the rows leave the strip's remaining
+// rows to LowByteColumns.
+//
+// The windows at the image's edges repeat its edge rows and columns: each
+// such sample is kept once, and counted as often as the window holds it
+// (selectRepeated).  The image's first and last rows' keys are marked
+// (kEdgeRow, beside the column), and the strip's first or last column
+// stands for the columns of the margin beyond it that repeat it.
 class SortedLowBytes {
 public:
     static constexpr int kKeys = 32;
+    // A key's low seven bits hold the column (a strip and its margins have
+    // at most kMaxColumns - 1; free keys have kMaxColumns), the eighth
+    // marks the image's first and last rows.
+    static constexpr int kMaxColumns = 127;
+    static constexpr uint16_t kEdgeRow = 0x80;
 
     // Starts a strip whose outputs' high bytes are those `index` gives a
-    // place (0..bins - 1; -1 for the others).
-    RANK_INLINE void beginStrip(const int16_t* index, unsigned bins)
+    // place (0..bins - 1; -1 for the others).  Column `left` (-1 for none)
+    // stands for the columns before it too, column `right` (-1 for none)
+    // for those after it up to `last`.
+    RANK_INLINE void beginStrip(const int16_t* index, unsigned bins, int left = -1, int right = -1, int last = 0)
     {
         std::copy(index, index + 256, m_index);
         m_low = 255;
@@ -210,44 +224,49 @@ public:
         m_keys.assign(size_t(bins) * kKeys, 0xffff);
         m_counts.assign(bins, 0);
         m_full = false;
+        m_left = left;
+        m_right = right;
+        m_last = last;
     }
 
     // Whether a high byte had more samples than a register holds.
     bool full() const { return m_full; }
 
-    // The samples `s` of a row enter (kAdd) or leave columns 0..cols (fewer
-    // than 256).  Only samples of high bytes from the strip's lowest to its
-    // highest can count, picked a register of samples at a time.
-    template<bool kAdd> RANK_INLINE void row(const uint16_t* s, int cols)
+    // The samples `s` of a row enter (kAdd) or leave columns c0..c1 (below
+    // kMaxColumns), marked with `mark` (0 or kEdgeRow).  Only samples of
+    // high bytes from the strip's lowest to its highest can count, picked a
+    // register of samples at a time.
+    template<bool kAdd> RANK_INLINE void row(const uint16_t* s, int c0, int c1, uint16_t mark = 0)
     {
         if (m_low > m_high)
             return;
         const __m512i base = _mm512_set1_epi16(short(m_low << 8));
         const __m512i span = _mm512_set1_epi16(short(((m_high - m_low + 1) << 8) - 1));
-        int c = 0;
-        for (; c + 32 <= cols; c += 32) {
+        int c = c0;
+        for (; c + 32 <= c1; c += 32) {
             const __m512i v = _mm512_loadu_si512(s + c);
             // Within the span where the distance from its start does not pass it.
             for (uint32_t m
                  = _mm512_cmpeq_epi16_mask(_mm512_subs_epu16(_mm512_sub_epi16(v, base), span), _mm512_setzero_si512());
                  m; m &= m - 1) {
                 const int i = c + __builtin_ctz(m);
-                update<kAdd>(i, s[i]);
+                update<kAdd>(i, s[i], mark);
             }
         }
-        for (; c < cols; ++c)
-            update<kAdd>(c, s[c]);
+        for (; c < c1; ++c)
+            update<kAdd>(c, s[c], mark);
     }
 
     // The low byte of the rest-th smallest (from 0) of the samples of high
-    // byte `high` in the window of columns [x, x + size).
+    // byte `high` in the window of columns [x, x + size), where the window
+    // holds every kept sample once.
     RANK_INLINE unsigned select(int x, unsigned high, int rest, int size) const
     {
         const uint16_t* keys = m_keys.data() + size_t(m_index[high]) * kKeys;
         const __m512i k = _mm512_loadu_si512(keys);
-        const __m512i column = _mm512_and_si512(k, _mm512_set1_epi16(0xff));
-        // The keys of the window's columns (free keys have column 255, past
-        // every window).
+        const __m512i column = _mm512_and_si512(k, _mm512_set1_epi16(kMaxColumns));
+        // The keys of the window's columns (free keys have column
+        // kMaxColumns, past every window).
         const uint32_t m = _cvtmask32_u32(_mm512_cmplt_epu16_mask(
             _mm512_sub_epi16(column, _mm512_set1_epi16(short(x))), _mm512_set1_epi16(short(size))));
         // The rest-th of them: the bit a deposit of bit `rest` into the
@@ -256,15 +275,53 @@ public:
         return unsigned(keys[at] >> 8);
     }
 
+    // The same where the window holds the marked samples `repeat` times and
+    // the strip's edge columns as often as it holds the columns they stand
+    // for: each key counts the columns it stands for within the window
+    // (times `repeat` if marked), and the rest-th sample is under the first
+    // key whose running count passes `rest`.
+    RANK_INLINE unsigned selectRepeated(int x, unsigned high, int rest, int size, int repeat) const
+    {
+        const uint16_t* keys = m_keys.data() + size_t(m_index[high]) * kKeys;
+        const __m512i k = _mm512_loadu_si512(keys);
+        const __m512i column = _mm512_and_si512(k, _mm512_set1_epi16(kMaxColumns));
+        const __m512i zero = _mm512_setzero_si512();
+        // The columns [first, last] each key stands for, within the window.
+        const __m512i first = _mm512_max_epi16(
+            _mm512_mask_mov_epi16(column, _mm512_cmpeq_epi16_mask(column, _mm512_set1_epi16(short(m_left))), zero),
+            _mm512_set1_epi16(short(x)));
+        const __m512i last = _mm512_min_epi16(
+            _mm512_mask_mov_epi16(column, _mm512_cmpeq_epi16_mask(column, _mm512_set1_epi16(short(m_right))),
+                _mm512_set1_epi16(short(m_last))),
+            _mm512_set1_epi16(short(x + size - 1)));
+        __m512i n = _mm512_max_epi16(_mm512_sub_epi16(_mm512_add_epi16(last, _mm512_set1_epi16(1)), first), zero);
+        n = _mm512_mask_mullo_epi16(
+            n, _mm512_test_epi16_mask(k, _mm512_set1_epi16(short(kEdgeRow))), n, _mm512_set1_epi16(short(repeat)));
+        // Running counts: within each 128-bit lane, then across them.
+        n = _mm512_add_epi16(n, _mm512_bslli_epi128(n, 2));
+        n = _mm512_add_epi16(n, _mm512_bslli_epi128(n, 4));
+        n = _mm512_add_epi16(n, _mm512_bslli_epi128(n, 8));
+        const __m512i lane = _mm512_set_epi16(31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14,
+            13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+        // Lane i takes the last lane of the 128-bit lane before (i / 8 * 8 -
+        // 1), then that of two before.
+        const __m512i end = _mm512_sub_epi16(_mm512_andnot_si512(_mm512_set1_epi16(7), lane), _mm512_set1_epi16(1));
+        n = _mm512_add_epi16(n, _mm512_maskz_permutexvar_epi16(0xffffff00u, end, n));
+        n = _mm512_add_epi16(
+            n, _mm512_maskz_permutexvar_epi16(0xffff0000u, _mm512_sub_epi16(end, _mm512_set1_epi16(8)), n));
+        const unsigned at = unsigned(__builtin_popcount(_mm512_cmple_epu16_mask(n, _mm512_set1_epi16(short(rest)))));
+        return unsigned(keys[at] >> 8);
+    }
+
 private:
-    template<bool kAdd> RANK_INLINE void update(int c, unsigned v)
+    template<bool kAdd> RANK_INLINE void update(int c, unsigned v, uint16_t mark)
     {
         const int b = m_index[v >> 8];
         if (b < 0)
             return;
         const unsigned n = m_counts[size_t(b)];
         uint16_t* keys = m_keys.data() + size_t(b) * kKeys;
-        const uint16_t key = uint16_t((v & 255) << 8 | unsigned(c));
+        const uint16_t key = uint16_t((v & 255) << 8 | mark | unsigned(c));
         const __m512i k = _mm512_loadu_si512(keys);
         const __m512i lane = _mm512_set_epi16(31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14,
             13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
@@ -294,9 +351,11 @@ private:
 
     int16_t m_index[256] {};          // the place of each high byte's keys, -1 for none
     unsigned m_low = 255, m_high = 0; // the lowest and highest high byte with a place
-    Buffer<uint16_t> m_keys;          // [high byte's place][32]: low byte << 8 | column, in order
+    Buffer<uint16_t> m_keys;          // [high byte's place][32]: low byte << 8 | mark | column, in order
     Buffer<uint8_t> m_counts;         // [high byte's place]: keys held
     bool m_full = false;
+    int m_left = -1, m_right = -1; // the edge columns standing for the margin's, -1 for none
+    int m_last = 0;                // the margin's last column
 };
 #endif
 
@@ -398,29 +457,61 @@ RANK_INLINE void rankWordsBand(
                 }
             };
 #if defined(__AVX512BW__)
-            if (sorted) {
+            if (sorted && src.height > size && cols2 < SortedLowBytes::kMaxColumns) {
                 // Rows from the keys while a register holds each high byte's
-                // samples, the others (the image's edge rows repeated,
-                // crowded patches) from LowByteColumns, for two windows'
-                // rows, twice as many again after each try of the keys that
-                // gave a window's rows or fewer.
+                // samples, the others (crowded patches) from LowByteColumns,
+                // for two windows' rows, twice as many again after each try
+                // of the keys that gave a window's rows or fewer.
+                //
+                // The window's rows are those of the image it reaches, each
+                // entered once; the image's first and last rows are marked,
+                // and a window reaching past the first or last (the image is
+                // taller than the window: never both) holds that row
+                // `repeat` times.  The margin's columns repeating the image's
+                // first or last column are not entered: that column stands
+                // for them.
+                const int h = src.height;
+                const int e = w - 1 - (sx0 + s0) + a; // the image's last column
+                const bool leftEdge = sx0 + s0 == 0, rightEdge = e < cols2;
+                const int c0 = leftEdge ? a : 0, c1 = rightEdge ? e + 1 : cols2;
+                // Outputs whose windows hold an edge column more than once.
+                const int plain0 = leftEdge ? std::min(n2, a) : 0;
+                const int plain1 = rightEdge ? std::clamp(e - size + 2, plain0, n2) : n2;
+                // Row r of the image enters (or leaves) the window.
+                auto enter = [&](int r, bool add) {
+                    const uint16_t* s = src.row(r) + sx0 + s0;
+                    const uint16_t mark = r == 0 || r == h - 1 ? SortedLowBytes::kEdgeRow : uint16_t(0);
+                    if (add)
+                        keys.row<true>(s, c0, c1, mark);
+                    else
+                        keys.row<false>(s, c0, c1, mark);
+                };
                 int vain = 0;
                 for (int from = y0; from < y1;) {
                     int y = from;
-                    keys.beginStrip(index, unsigned(bins));
-                    for (int j = 0; j < size; ++j)
-                        keys.row<true>(src.clampedRow(from + j - a) + sx0 + s0, cols2);
+                    keys.beginStrip(index, unsigned(bins), leftEdge ? a : -1, rightEdge ? e : -1, cols2 - 1);
+                    for (int r = std::max(0, from - a); r <= std::min(h - 1, from - a + size - 1); ++r)
+                        enter(r, true);
                     for (; y < y1 && !keys.full(); ++y) {
+                        const int top = y - a, bottom = top + size - 1;
                         if (y > from) {
-                            keys.row<false>(src.clampedRow(y - 1 - a) + sx0 + s0, cols2);
-                            keys.row<true>(src.clampedRow(y - 1 - a + size) + sx0 + s0, cols2);
+                            if (top > 0)
+                                enter(top - 1, false);
+                            if (bottom < h)
+                                enter(bottom, true);
                             if (keys.full())
                                 break;
                         }
+                        const int repeat = top < 0 ? 1 - top : bottom >= h ? bottom - h + 2 : 1;
                         uint16_t* o = out.row(y) + sx0 + s0;
                         const uint16_t* r = rests.data() + size_t(y - y0) * size_t(n) + size_t(s0);
-                        for (int x = 0; x < n2; ++x)
+                        const int x0 = repeat > 1 ? n2 : plain0, x1 = repeat > 1 ? n2 : plain1;
+                        for (int x = 0; x < x0; ++x)
+                            o[x] = uint16_t(o[x] | keys.selectRepeated(x, unsigned(o[x] >> 8), r[x], size, repeat));
+                        for (int x = x0; x < x1; ++x)
                             o[x] = uint16_t(o[x] | keys.select(x, unsigned(o[x] >> 8), r[x], size));
+                        for (int x = x1; x < n2; ++x)
+                            o[x] = uint16_t(o[x] | keys.selectRepeated(x, unsigned(o[x] >> 8), r[x], size, repeat));
                     }
                     vain = y > from + size ? 0 : vain + 1;
                     from = std::min(y1, y + ((2 * size) << std::clamp(vain - 1, 0, 10)));

@@ -301,8 +301,13 @@ TEST(OpxFltMedian, WordHistogramsMatchSortingOverBandsAndStrips)
     // side), a steep sawtooth and a steep ramp (outputs of a strip under many
     // high bytes), and noise crossed by a stripe of rows of nearly one level
     // (the samples of one high byte crowd the windows there, and thin out
-    // again below it, within the band below).
-    enum Samples { Noise, Few, Ramp, Ends, Saw, Steep, Stripe };
+    // again below it, within the band below), and noise with a few samples
+    // at 0 and 65535 (the lowest and highest ranks land on them).  Windows
+    // over noise at the image's edges repeat its edge rows and columns (the
+    // keys of the narrow strips keep each such sample once): images just
+    // taller than the window, as tall, shorter, narrower than a strip, and
+    // with a last strip so narrow that the one before it reaches the margin.
+    enum Samples { Noise, Few, Ramp, Ends, Saw, Steep, Stripe, Saturated };
     struct Case {
         int type, w, h, size;
         double rank;
@@ -319,7 +324,12 @@ TEST(OpxFltMedian, WordHistogramsMatchSortingOverBandsAndStrips)
         {IMC_GRAY16, 530, 30, 31, 10.0, Ends}, {IMC_GRAY12, 520, 70, 31, 50.0, Noise},
         {IMC_GRAY12, 140, 70, 101, 50.0, Saw}, {IMC_GRAY16, 150, 66, 127, 50.0, Steep},
         {IMC_GRAY16, 200, 66, 64, 40.0, Steep}, {IMC_GRAY16, 300, 128, 31, 50.0, Stripe},
-        {IMC_GRAY16, 170, 300, 45, 50.0, Stripe}};
+        {IMC_GRAY16, 170, 300, 45, 50.0, Stripe}, {IMC_GRAY16, 150, 120, 47, 50.0, Noise},
+        {IMC_GRAY16, 140, 32, 31, 50.0, Noise}, {IMC_GRAY16, 130, 48, 47, 30.0, Noise},
+        {IMC_GRAY16, 120, 31, 31, 50.0, Noise}, {IMC_GRAY16, 100, 20, 47, 50.0, Noise},
+        {IMC_GRAY16, 40, 100, 31, 50.0, Noise}, {IMC_GRAY16, 518, 80, 31, 50.0, Noise},
+        {IMC_GRAY16, 200, 110, 31, 0.2, Saturated}, {IMC_GRAY16, 200, 110, 31, 99.8, Saturated},
+        {IMC_GRAY16, 160, 130, 47, 0.1, Saturated}, {IMC_GRAY16, 160, 130, 47, 99.9, Saturated}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.type << " " << c.w << "x" << c.h << " size " << c.size << " rank "
                                         << c.rank << " samples " << int(c.samples));
@@ -342,6 +352,8 @@ TEST(OpxFltMedian, WordHistogramsMatchSortingOverBandsAndStrips)
                     v = x * 500 + noise % 300;
                 else if (c.samples == Stripe && y >= 40 && y < 61)
                     v = 30000 + noise % 100;
+                else if (c.samples == Saturated && noise % 512 < 2)
+                    v = noise % 512 == 0 ? 0 : 65535;
                 in[size_t(y * c.w + x)] = double(std::clamp(int(int64_t(v) * (top + 1) / 65536), 0, top));
             }
         const int n = c.size * c.size;
