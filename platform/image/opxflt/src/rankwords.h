@@ -423,17 +423,19 @@ RANK_INLINE void rankWordsBand(
         for (int s0 = 0; s0 < n; s0 += sorted ? sortedStrip : strip2) {
             const int n2 = std::min(n, s0 + (sorted ? sortedStrip : strip2)) - s0;
             const int cols2 = n2 + size - 1;
-            // The outputs' high bytes, each given a place.
-            uint64_t seen[4] = {};
+            // The outputs' high bytes, each given a place.  A flag a high
+            // byte: plain stores, where setting bits of a few words chained
+            // every pixel's update to the one before through memory.
+            uint8_t seen[256] = {};
             for (int y = y0; y < y1; ++y) {
                 const uint16_t* o = out.row(y) + sx0 + s0;
                 for (int x = 0; x < n2; ++x)
-                    seen[o[x] >> 14] |= uint64_t(1) << ((o[x] >> 8) & 63);
+                    seen[o[x] >> 8] = 1;
             }
             int16_t index[256];
             int16_t bins = 0;
             for (int b = 0; b < 256; ++b)
-                index[b] = (seen[b >> 6] >> (b & 63)) & 1 ? bins++ : int16_t(-1);
+                index[b] = seen[b] ? bins++ : int16_t(-1);
             if (size_t(bins) * 17 * 16 * size_t(cols2) > kMaxBytes) {
                 // Too many: these columns from the four levels instead.
                 fallback(sx0 + s0, sx0 + s0 + n2);
