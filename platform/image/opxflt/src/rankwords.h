@@ -24,6 +24,21 @@ constexpr int kWideSize = 48;
 constexpr int kSpreadSize = 31;
 constexpr int kSpread = 8192;
 
+// The places `index` gives a strip's output high bytes (-1 for the others)
+// into `places`, and the lowest and highest high byte with a place (low
+// above high when none has one).
+RANK_INLINE void takePlaces(const int16_t* index, int16_t* places, unsigned& low, unsigned& high)
+{
+    std::copy(index, index + 256, places);
+    low = 255;
+    high = 0;
+    for (unsigned b = 0; b < 256; ++b)
+        if (index[b] >= 0) {
+            low = std::min(low, b);
+            high = b;
+        }
+}
+
 class LowByteColumns {
 public:
     // For `columns` columns (a strip and its margins).
@@ -39,14 +54,7 @@ public:
     // place (0..bins - 1; -1 for the others): every count is cleared.
     RANK_INLINE void beginStrip(const int16_t* index, unsigned bins)
     {
-        std::copy(index, index + 256, m_index);
-        m_low = 255;
-        m_high = 0;
-        for (unsigned b = 0; b < 256; ++b)
-            if (index[b] >= 0) {
-                m_low = std::min(m_low, b);
-                m_high = b;
-            }
+        takePlaces(index, m_index, m_low, m_high);
         m_block = size_t(m_columns) * 16 * 17;
         m_counts.assign(m_block * bins, 0);
         m_coarseTicks.assign(bins, kStale);
@@ -213,14 +221,7 @@ public:
     // for those after it up to `last`.
     RANK_INLINE void beginStrip(const int16_t* index, unsigned bins, int left = -1, int right = -1, int last = 0)
     {
-        std::copy(index, index + 256, m_index);
-        m_low = 255;
-        m_high = 0;
-        for (unsigned b = 0; b < 256; ++b)
-            if (index[b] >= 0) {
-                m_low = std::min(m_low, b);
-                m_high = b;
-            }
+        takePlaces(index, m_index, m_low, m_high);
         m_keys.assign(size_t(bins) * kKeys, 0xffff);
         m_counts.assign(bins, 0);
         m_full = false;
