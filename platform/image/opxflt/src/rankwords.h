@@ -479,7 +479,7 @@ RANK_INLINE void rankWordsBand(
                 const int c0 = leftEdge ? a : 0, c1 = rightEdge ? e + 1 : cols2;
                 // Outputs whose windows hold an edge column more than once.
                 const int plain0 = leftEdge ? std::min(n2, a) : 0;
-                const int plain1 = rightEdge ? std::clamp(e - size + 2, plain0, n2) : n2;
+                const int plain1 = rightEdge ? std::min(std::max(e - size + 2, plain0), n2) : n2;
                 // Row r of the image enters (or leaves) the window.
                 auto enter = [&](int r, bool add) {
                     const uint16_t* s = src.row(r) + sx0 + s0;
@@ -517,7 +517,7 @@ RANK_INLINE void rankWordsBand(
                             o[x] = uint16_t(o[x] | keys.selectRepeated(x, unsigned(o[x] >> 8), r[x], size, repeat));
                     }
                     vain = y > from + size ? 0 : vain + 1;
-                    from = std::min(y1, y + ((2 * size) << std::clamp(vain - 1, 0, 10)));
+                    from = std::min(y1, y + ((2 * size) << std::min(std::max(vain - 1, 0), 10)));
                     if (y < y1)
                         columnRows(y, from);
                 }
