@@ -23,13 +23,13 @@ inline constexpr LONG kNoArea = -8;
 inline constexpr LONG kNoSet = -10;
 inline constexpr LONG kOutputCommand = 26230; // VtOutput of the main program
 
-// A command's failure in words on the error output, once: a macro command
-// shows no message box, and its code alone says little to whoever reads the
-// run.  Answers the code.
 // A failure said on the error output (sayFailure, and messages that stand
 // for a box while a macro runs), counted by the tool kit.
 void countSaidFailure();
 
+// A command's failure in words on the error output, once: a macro command
+// shows no message box, and its code alone says little to whoever reads the
+// run.  Answers the code.
 inline LONG sayFailure(const char* command, LONG code, const char* why)
 {
     std::fprintf(stderr, "Count/Size: %s: %s (%ld)\n", command, why, static_cast<long>(code));

@@ -191,6 +191,13 @@ private:
 };
 
 #if defined(__AVX512BW__)
+// Lane i of a register of 32 16-bit lanes holds i.
+RANK_INLINE __m512i laneNumbers()
+{
+    return _mm512_set_epi16(31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9,
+        8, 7, 6, 5, 4, 3, 2, 1, 0);
+}
+
 // The low bytes for narrow strips over noise, where each of the outputs'
 // high bytes holds a few dozen samples of the strip's window rows at most:
 // those samples are kept, for each high byte, as one register of 32 keys
@@ -302,8 +309,7 @@ public:
         n = _mm512_add_epi16(n, _mm512_bslli_epi128(n, 2));
         n = _mm512_add_epi16(n, _mm512_bslli_epi128(n, 4));
         n = _mm512_add_epi16(n, _mm512_bslli_epi128(n, 8));
-        const __m512i lane = _mm512_set_epi16(31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14,
-            13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+        const __m512i lane = laneNumbers();
         // Lane i takes the last lane of the 128-bit lane before (i / 8 * 8 -
         // 1), then that of two before.
         const __m512i end = _mm512_sub_epi16(_mm512_andnot_si512(_mm512_set1_epi16(7), lane), _mm512_set1_epi16(1));
@@ -324,8 +330,7 @@ private:
         uint16_t* keys = m_keys.data() + size_t(b) * kKeys;
         const uint16_t key = uint16_t((v & 255) << 8 | mark | unsigned(c));
         const __m512i k = _mm512_loadu_si512(keys);
-        const __m512i lane = _mm512_set_epi16(31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14,
-            13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+        const __m512i lane = laneNumbers();
         const __m512i one = _mm512_set1_epi16(1);
         if (kAdd) {
             if (n == kKeys) {
