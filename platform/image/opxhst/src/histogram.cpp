@@ -104,6 +104,22 @@ private:
     size_t m_bytes = 0;
 };
 
+// Where the tables of a call end up once every band ended: put(data, i0,
+// sums, m) gives bins i0 to i0 + m - 1 their counts.  Into the 64-bit
+// counts (added, they start at 0), or straight into an export's array
+// (written, or added to), with no pass over 64-bit counts after the call.
+struct CountSink {
+    void* data;
+    void (*put)(void* data, int i0, const uint32_t* sums, int m);
+};
+
+template<typename Out, bool accumulate> void putCounts(void* data, int i0, const uint32_t* sums, int m)
+{
+    Out* o = static_cast<Out*>(data) + i0;
+    for (int i = 0; i < m; ++i)
+        o[i] = accumulate ? Out(o[i] + Out(sums[i])) : Out(sums[i]);
+}
+
 // The tables of one call: each thread that runs bands counts into a table
 // of its own, cleared by its first band, on that thread and into its
 // cache; its later bands go on counting into it, so that no table moves
@@ -199,16 +215,15 @@ public:
         }
     }
 
-    // out[i] += the sum of entry i of every listed table, for i0 <= i < i1.
-    // The tables of one call hold fewer than 2^32 samples in all (see
-    // countArea), so the sums of a bin fit 32 bits: the run is summed in a
-    // small block of 32-bit sums, table after table, before it is added into
-    // the 64-bit counts.
+    // Bin i of `sink` gets the sum of entry i of every listed table, for
+    // i0 <= i < i1.  The tables of one call hold fewer than 2^32 samples in
+    // all (see countArea), so the sums of a bin fit 32 bits: the run is
+    // summed in a small block of 32-bit sums, table after table, before it
+    // is put into the counts.
     static constexpr int kRun = 2048;
-    void addInto(std::vector<uint64_t>& out, int i0, int i1) const
+    void addInto(const CountSink& sink, int i0, int i1) const
     {
         uint32_t sums[kRun];
-        uint64_t* o = out.data();
         for (int j0 = i0; j0 < i1; j0 += kRun) {
             const int m = std::min(kRun, i1 - j0);
             std::fill(sums, sums + m, 0u);
@@ -217,8 +232,7 @@ public:
                 for (int i = 0; i < m; ++i)
                     sums[i] += t[i];
             }
-            for (int i = 0; i < m; ++i)
-                o[j0 + i] += sums[i];
+            sink.put(sink.data, j0, sums, m);
         }
     }
 
@@ -315,15 +329,63 @@ template<typename P> bool repeatsOften(const AreaView& a, int y0, int q)
     return equal * 8 > 2 * n;
 }
 
-template<typename P> vtimg::Status countArea(const AreaView& a, int bins, std::vector<uint64_t>& out)
+// The bands of rows of one counting job: bands of `band` rows, and where
+// there are many, the last eighth of the rows in bands a quarter as tall.
+// The pool's threads do not all count at one speed (a processor may be
+// shared with other work), and a slow one that takes one of the last bands
+// keeps the rest waiting until it ends: short last bands end soon after
+// the others' work.
+class BandSplit {
+public:
+    BandSplit(int rows, int band)
+        : m_rows(rows)
+        , m_band(band)
+        , m_tall(vtimg::bandCount(rows, band))
+        , m_bands(m_tall)
+    {
+        if (m_tall >= 16 && band >= 4) {
+            m_tall = (rows - rows / 8) / band;
+            m_short = band / 4;
+            m_bands = m_tall + vtimg::bandCount(rows - m_tall * band, m_short);
+        }
+    }
+    int bands() const { return m_bands; }
+    // The rows [y0, y1) of band i.
+    void rows(int i, int& y0, int& y1) const
+    {
+        if (i < m_tall) {
+            y0 = i * m_band;
+            y1 = std::min(m_rows, y0 + m_band);
+        } else {
+            y0 = m_tall * m_band + (i - m_tall) * m_short;
+            y1 = std::min(m_rows, y0 + m_short);
+        }
+    }
+
+private:
+    int m_rows, m_band;
+    int m_tall;      // bands of m_band rows, first
+    int m_bands;     // in all
+    int m_short = 0; // rows of the bands after them
+};
+
+// Counts into `out`; or when `direct` is given and the area has fewer than
+// 2^32 samples, into `direct` alone (`out` then stays empty).
+template<typename P>
+vtimg::Status countArea(const AreaView& a, int bins, std::vector<uint64_t>& out, const CountSink* direct)
 {
     using T = typename P::Sample;
     constexpr int C = P::channels;
-    out.assign(size_t(bins) * C, 0);
     const int h = a.height, w = a.width;
     // A table holds 32-bit counts: past 2^32 - 1 samples, bands count into
     // their own tables (merged one by one).
     const bool shared = int64_t(w) * h * C < (int64_t(1) << 32);
+    if (shared && direct)
+        out.clear();
+    else
+        out.assign(size_t(bins) * C, 0);
+    const CountSink sink = shared && direct ? *direct : CountSink {out.data(), putCounts<uint64_t, true>};
+    const size_t entries = size_t(bins) * C; // of a table (of each way)
     const int band = shared ? vtimg::bandRows(h, int64_t(w) * C * int64_t(sizeof(T))) : 1;
 
     double low = 0, high = 0;
@@ -350,7 +412,7 @@ template<typename P> vtimg::Status countArea(const AreaView& a, int bins, std::v
     // and its three spread tables): random levels are counted fastest in
     // one table, a few levels in four.
     const int ways = C == 1 && !P::isFloat && bins <= 16384 ? 4 : 1;
-    Tables tables(size_t(bins) * C * size_t(ways));
+    Tables tables(entries * size_t(ways));
     std::mutex merging;
     auto countBand = [&](int y0, int y1) {
         uint32_t* hp = tables.take();
@@ -361,7 +423,7 @@ template<typename P> vtimg::Status countArea(const AreaView& a, int bins, std::v
             if (ways == 1 && a.width > 1 && y0 + q < y1 && repeatsOften<P>(a, y0, q)) {
                 uint32_t* more = tables.spread();
                 for (size_t k = 0; k < 3; ++k)
-                    into[k + 1] = more + k * out.size();
+                    into[k + 1] = more + k * entries;
             }
             // One large table over whole rows: four rows a quarter of the
             // band apart in turn, so that the increments that follow each
@@ -428,16 +490,16 @@ template<typename P> vtimg::Status countArea(const AreaView& a, int bins, std::v
             return;
         // Counted alone: added now and cleared for the next band.
         std::lock_guard<std::mutex> g(merging);
-        for (size_t i = 0; i < out.size(); ++i) {
+        for (size_t i = 0; i < entries; ++i) {
             for (int k = 0; k < ways; ++k)
-                out[i] += hp[size_t(k) * out.size() + i];
+                out[i] += hp[size_t(k) * entries + i];
         }
-        std::fill(hp, hp + out.size() * size_t(ways), 0u);
+        std::fill(hp, hp + entries * size_t(ways), 0u);
         if (uint32_t* more = tables.spreadOf()) {
             for (size_t k = 0; k < 3; ++k)
-                for (size_t i = 0; i < out.size(); ++i)
-                    out[i] += more[k * out.size() + i];
-            std::fill(more, more + 3 * out.size(), 0u);
+                for (size_t i = 0; i < entries; ++i)
+                    out[i] += more[k * entries + i];
+            std::fill(more, more + 3 * entries, 0u);
         }
     };
     if (!shared) {
@@ -453,14 +515,16 @@ template<typename P> vtimg::Status countArea(const AreaView& a, int bins, std::v
     // fails (out of memory) lets the waiting runs go.
     // A run for every four bands, of at least kRun bins: the pool, judging
     // the job by its first bands, sees it about as long as it is.
-    const int bands = vtimg::bandCount(h, band);
-    const int n = int(out.size());
-    const int run = std::max(Tables::kRun, (n + std::max(bands / 4, 1) - 1) / std::max(bands / 4, 1));
+    const BandSplit split(h, band);
+    const int bands = split.bands();
+    const int tallBands = vtimg::bandCount(h, band);
+    const int n = int(entries);
+    const int run = std::max(Tables::kRun, (n + std::max(tallBands / 4, 1) - 1) / std::max(tallBands / 4, 1));
     const int runs = vtimg::bandCount(n, run);
     // Over whole rows the work is known: a sample costs at least a quarter
     // of a nanosecond (a table increment a cycle at 4 GHz), so the pool may
     // wake its helpers at once.  Under a mask, fewer may be covered.
-    const int64_t bandNs = a.shape ? 0 : int64_t(w) * band * C / 4 * bands / (bands + runs);
+    const int64_t bandNs = a.shape ? 0 : int64_t(w) * h * C / 4 / (bands + runs);
     std::atomic<int> counted {0};
     std::atomic<bool> listed {false}, failed {false};
     vtimg::forEachBand(
@@ -468,7 +532,9 @@ template<typename P> vtimg::Status countArea(const AreaView& a, int bins, std::v
         [&](int i, int, int) {
             if (i < bands) {
                 try {
-                    countBand(i * band, std::min(h, (i + 1) * band));
+                    int y0, y1;
+                    split.rows(i, y0, y1);
+                    countBand(y0, y1);
                     if (counted.fetch_add(1, std::memory_order_acq_rel) + 1 == bands) {
                         tables.listParts(ways);
                         listed.store(true, std::memory_order_release);
@@ -485,7 +551,7 @@ template<typename P> vtimg::Status countArea(const AreaView& a, int bins, std::v
                 std::this_thread::yield();
             }
             const int i0 = (i - bands) * run;
-            tables.addInto(out, i0, std::min(n, i0 + run));
+            tables.addInto(sink, i0, std::min(n, i0 + run));
         },
         nullptr, bandNs);
     return vtimg::Status::ok();
@@ -508,9 +574,8 @@ vtimg::Status countBits(const AreaView& a, int bins, std::vector<uint64_t>& out)
     return vtimg::Status::ok();
 }
 
-} // namespace
-
-vtimg::Status histogramOf(CORAREA area, int bins, std::vector<uint64_t>& counts, int& channels)
+// histogramOf, or with `direct` (see countArea) its counts there instead.
+vtimg::Status countsOf(CORAREA area, int bins, std::vector<uint64_t>& counts, int& channels, const CountSink* direct)
 {
     AreaView a;
     if (bins < 1)
@@ -522,7 +587,14 @@ vtimg::Status histogramOf(CORAREA area, int bins, std::vector<uint64_t>& counts,
         return countBits(a, bins, counts);
     }
     channels = vtimg::visitPixelType(a.type, [](auto px) { return decltype(px)::channels; });
-    return vtimg::visitPixelType(a.type, [&](auto px) { return countArea<decltype(px)>(a, bins, counts); });
+    return vtimg::visitPixelType(a.type, [&](auto px) { return countArea<decltype(px)>(a, bins, counts, direct); });
+}
+
+} // namespace
+
+vtimg::Status histogramOf(CORAREA area, int bins, std::vector<uint64_t>& counts, int& channels)
+{
+    return countsOf(area, bins, counts, channels, nullptr);
 }
 
 // Histograms of a colour area read in another colour model (HSI, HSV,
@@ -565,16 +637,19 @@ using namespace opxhst;
 
 namespace {
 
+// The counts of an area into the caller's array: areas of fewer than 2^32
+// samples have their tables added straight into it.
 template<typename Out> int histogramInto(CORAREA area, Out* counts, int bins, bool accumulate, int model = 0)
 {
     if (!counts)
         return COR_ERR_BAD_PARAMETER;
     std::vector<uint64_t> h;
     int channels = 1;
+    const CountSink direct {counts, accumulate ? putCounts<Out, true> : putCounts<Out, false>};
     if (model != 0) {
         if (vtimg::Status s = modelHistogramOf(area, model, bins, h); !s)
             return s.code();
-    } else if (vtimg::Status s = histogramOf(area, bins, h, channels); !s)
+    } else if (vtimg::Status s = countsOf(area, bins, h, channels, &direct); !s)
         return s.code();
     for (size_t i = 0; i < h.size(); ++i)
         counts[i] = accumulate ? Out(counts[i] + Out(h[i])) : Out(h[i]);

@@ -288,6 +288,10 @@ TEST(OpxHstCompute, RandomAreasMatchAPlainCount)
         {"16-bit 2 x 2", IMC_GRAY16, 2, 2, none, none, none, {65536, 1}},
         {"16-bit many bands, odd width", IMC_GRAY16, 1501, 701, none, none, none, {65536, 40000, 16384, 256, 7}},
         {"16-bit rectangle at odd offsets", IMC_GRAY16, 1501, 701, {3, 5, 1498, 690}, none, none, {65536, 1000}},
+        // 17 bands of 130 rows: the last 383 rows in bands of 32, the last
+        // of them 31 rows.
+        {"16-bit of many bands, the last ones short", IMC_GRAY16, 1001, 2203, none, none, none, {65536, 1000}},
+        {"16-bit of three levels, the last bands short", IMC_GRAY16, 1001, 2203, none, none, none, {65536}, 3},
         {"16-bit under a mask", IMC_GRAY16, 1501, 701, none, {10, 20, 900, 650}, {700, 300, 1400, 680},
             {65536, 4096, 300}},
         {"16-bit mask within a rectangle", IMC_GRAY16, 1501, 701, {0, 100, 1200, 700}, {10, 20, 900, 650},
