@@ -292,6 +292,8 @@ TEST(OpxHstCompute, RandomAreasMatchAPlainCount)
         // of them 31 rows.
         {"16-bit of many bands, the last ones short", IMC_GRAY16, 1001, 2203, none, none, none, {65536, 1000}},
         {"16-bit of three levels, the last bands short", IMC_GRAY16, 1001, 2203, none, none, none, {65536}, 3},
+        {"16-bit under a mask, the last bands short", IMC_GRAY16, 1001, 2203, none, {10, 20, 900, 2100},
+            {700, 1900, 1000, 2202}, {65536}},
         {"16-bit under a mask", IMC_GRAY16, 1501, 701, none, {10, 20, 900, 650}, {700, 300, 1400, 680},
             {65536, 4096, 300}},
         {"16-bit mask within a rectangle", IMC_GRAY16, 1501, 701, {0, 100, 1200, 700}, {10, 20, 900, 650},
