@@ -1,14 +1,15 @@
 // Histograms of areas.  Row bands count into tables of 32-bit counts, one
 // per thread that runs bands, kept for the next call; the tables are added
-// into the 64-bit counts at the end (integer counts: the sums do not
+// at the end into the caller's counts (integer counts: the sums do not
 // depend on the threads).  The bin of an integer sample is one multiply
 // and one shift: floor(v x bins / 2^bits).
 //
 // A count is a read and a write of a table entry at a place no prefetcher
-// foresees; the processor runs about one such increment a cycle whether
-// the table sits in the first-level cache (256 bins) or the second (65536
-// bins), so a large histogram costs some four to five times a plain read
-// of the image on one thread, and threads share the work.
+// foresees; the processor runs about one such increment a cycle, somewhat
+// more where the table sits in the first-level cache (256 bins) than in the
+// second (65536 bins), so a large histogram costs some four times a plain
+// read of the image on one thread (one in the first-level cache, some
+// three times), and threads share the work.
 #include "opxhst.h"
 #include "scan.h"
 #include "opxop.h"
