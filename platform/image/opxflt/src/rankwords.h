@@ -760,14 +760,24 @@ RANK_INLINE void rankRunningBand(
             lt[g] = 0;
             steps[g] = 0;
         }
+        // The first row's walks start from the output before the group's
+        // (a median moves little from pixel to pixel), with the count below
+        // it taken a register at a time; the first group's from its
+        // windows' smallest samples, with none below them.
+        if (x0 > 0)
+            for (int g = 0; g < n; ++g)
+                m[g] = out.row(y0)[x0 - 1];
         for (int j = 0; j < size; ++j) {
             const uint16_t* r = src.clampedRow(y0 + j - a) + x0;
             rowOf(r, std::true_type());
             for (int g = 0; g < n; ++g)
-                for (int c = 0; c < size; ++c)
-                    m[g] = std::min(m[g], unsigned(r[g + c]));
+                if (x0 > 0)
+                    lt[g] += __builtin_popcount(_mm512_mask_cmplt_epu16_mask(
+                        window, _mm512_maskz_loadu_epi16(window, r + g), _mm512_set1_epi16(short(m[g]))));
+                else
+                    for (int c = 0; c < size; ++c)
+                        m[g] = std::min(m[g], unsigned(r[g + c]));
         }
-        // From the window's smallest sample, with none below it.
         for (int g = 0; g < n; ++g) {
             RunningColumns::walk(hc, own[g], m[g], lt[g], k, steps[g]);
             out.row(y0)[x0 + g] = uint16_t(m[g]);
