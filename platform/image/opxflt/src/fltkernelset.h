@@ -183,7 +183,7 @@ inline void rankBytesKernel(
 inline void rankColumnsKernel(
     const Plane<uint16_t>& src, Plane<uint16_t>& out, int size, int k, int y0, int y1, HistogramBlocks& blocks)
 {
-    if (size >= kWideSize || (size >= kSpreadSize && widelySpread(src, size, y0, y1)))
+    if (size >= kWideSize || (size >= kSpreadSize && widelySpread(spreadOf(src, size, y0, y1))))
         rankWordsBand(src, out, size, k, y0, y1,
             [&](int x0, int x1) { rankColumnsBand(src, out, size, k, y0, y1, blocks, x0, x1); });
     else
@@ -191,17 +191,26 @@ inline void rankColumnsKernel(
 }
 
 #if defined(__AVX512BW__)
-// The two passes where their low bytes come from registers of keys
-// (windows from kSpreadSize to below kWideSize over noise), else false:
-// the other windows keep the baseline's choice of its own level.
+// Windows from kSpreadSize to below kWideSize: over noise the two passes
+// whose low bytes come from registers of keys, over smooth images (windows
+// of at most 32 columns) the histograms moved down the columns; else false:
+// the other windows and images keep the baseline's choice of its own level.
 inline bool rankKeysKernel(
     const Plane<uint16_t>& src, Plane<uint16_t>& out, int size, int k, int y0, int y1, HistogramBlocks& blocks)
 {
-    if (size < kSpreadSize || size >= kWideSize || !widelySpread(src, size, y0, y1))
+    if (size < kSpreadSize || size >= kWideSize)
         return false;
-    rankWordsBand(
-        src, out, size, k, y0, y1, [&](int x0, int x1) { rankColumnsBand(src, out, size, k, y0, y1, blocks, x0, x1); });
-    return true;
+    auto fallback = [&](int x0, int x1) { rankColumnsBand(src, out, size, k, y0, y1, blocks, x0, x1); };
+    const Spread spread = spreadOf(src, size, y0, y1);
+    if (widelySpread(spread)) {
+        rankWordsBand(src, out, size, k, y0, y1, fallback);
+        return true;
+    }
+    if (size <= 32 && closeTogether(spread)) {
+        rankRunningBand(src, out, size, k, y0, y1, fallback);
+        return true;
+    }
+    return false;
 }
 #endif
 

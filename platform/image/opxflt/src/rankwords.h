@@ -1,5 +1,6 @@
-// Rank selection over 16-bit samples for large windows, and for windows
-// over noise, included by fltkernelset.h after rankcolumns.h and
+// Rank selection over 16-bit samples for large windows, for windows over
+// noise and (AVX-512, RunningColumns at the end) for windows of 31 and 32
+// over smooth images, included by fltkernelset.h after rankcolumns.h and
 // rankbytes.h, with their helpers and RANK_INLINE and RANK_AVX2 declared.
 //
 // Two passes over a strip of a band of rows.  The first takes the high
@@ -534,18 +535,286 @@ RANK_INLINE void rankWordsBand(
     }
 }
 
-// Whether the samples of output rows y0..y1 are spread widely within the
-// window: the mean difference of samples a window's width apart on every
-// eighth row.
-RANK_INLINE bool widelySpread(const Plane<uint16_t>& src, int size, int y0, int y1)
-{
+// The spread of the samples of output rows y0..y1 within the window: the
+// differences of samples a window's width apart on every eighth row, their
+// sum and their number.
+struct Spread {
     uint64_t sum = 0, n = 0;
+};
+RANK_INLINE Spread spreadOf(const Plane<uint16_t>& src, int size, int y0, int y1)
+{
+    Spread d;
     const int span = size - 1;
     for (int y = y0; y < y1; y += 8) {
         const uint16_t* s = src.clampedRow(y);
         for (int c = 0; c + span < src.width; ++c)
-            sum += uint64_t(std::abs(int(s[c]) - int(s[c + span])));
-        n += uint64_t(std::max(0, src.width - span));
+            d.sum += uint64_t(std::abs(int(s[c]) - int(s[c + span])));
+        d.n += uint64_t(std::max(0, src.width - span));
     }
-    return n > 0 && sum >= uint64_t(kSpread) * n;
+    return d;
 }
+// Whether the samples are spread widely (noise): a mean difference of
+// kSpread or more.
+RANK_INLINE bool widelySpread(const Spread& d)
+{
+    return d.n > 0 && d.sum >= uint64_t(kSpread) * d.n;
+}
+// Whether they are close together (smooth images): a mean difference
+// below kClose.
+constexpr int kClose = 2048;
+RANK_INLINE bool closeTogether(const Spread& d)
+{
+    return d.n > 0 && d.sum < uint64_t(kClose) * d.n;
+}
+
+#if defined(__AVX512BW__)
+// Windows of at most 32 columns over smooth images: a histogram of all 65536
+// values for each column of outputs, moved down the column a row at a time
+// (after Huang): the window's top row leaves and the row below its bottom
+// enters, and the count of the window's samples below the last output is
+// kept by comparing those rows with it, a register at a time.  The output
+// then walks from the last one to the rank, 64 bins a step (the running
+// sums of two registers).  Over smooth images the rank moves a few dozen
+// values a row, so a walk takes a step or two and touches a few kilobytes,
+// where the four levels of column histograms select through four levels a
+// pixel.
+//
+// Four outputs side by side share the columns their windows have in common
+// (all but three): those are counted once, in a common histogram, and each
+// output's three other columns in a histogram of its own; an output walks
+// over the sum of the two.  A row then costs 20 updates an output in place
+// of 62, and the four walks are independent chains.  A walk far from the
+// last output (a step edge, or rows that are not smooth after all) steps
+// 128 bins at a time after two steps; a band whose walks take too many
+// steps hands its remaining columns to fallback(x0, x1).
+class RunningColumns {
+public:
+    static constexpr int kOutputs = 4;
+    // Bins a histogram, with two registers of empty bins before and after.
+    static constexpr size_t kStride = 65536 + 128;
+
+    // The histograms of the outputs' own columns, then the common one.
+    RunningColumns()
+        : m_counts(kStride * (kOutputs + 1), 0)
+    {
+    }
+    uint16_t* own(int g) { return m_counts.data() + size_t(g) * kStride + 64; }
+    uint16_t* common() { return own(kOutputs); }
+
+    // The counts of 32 bins from p of histograms h and d together.
+    static RANK_INLINE __m512i counts(const uint16_t* h, const uint16_t* d, int p)
+    {
+        return _mm512_add_epi16(_mm512_loadu_si512(h + p), _mm512_loadu_si512(d + p));
+    }
+    // Inclusive running sums of the 32 counts of a register.
+    static RANK_INLINE __m512i runningSums(__m512i n)
+    {
+        n = _mm512_add_epi16(n, _mm512_bslli_epi128(n, 2));
+        n = _mm512_add_epi16(n, _mm512_bslli_epi128(n, 4));
+        n = _mm512_add_epi16(n, _mm512_bslli_epi128(n, 8));
+        const __m512i lane = laneNumbers();
+        const __m512i end = _mm512_sub_epi16(_mm512_andnot_si512(_mm512_set1_epi16(7), lane), _mm512_set1_epi16(1));
+        n = _mm512_add_epi16(n, _mm512_maskz_permutexvar_epi16(0xffffff00u, end, n));
+        return _mm512_add_epi16(
+            n, _mm512_maskz_permutexvar_epi16(0xffff0000u, _mm512_sub_epi16(end, _mm512_set1_epi16(8)), n));
+    }
+    static RANK_INLINE int laneOf(__m512i v, unsigned i)
+    {
+        return _mm_cvtsi128_si32(_mm512_castsi512_si128(_mm512_permutexvar_epi16(_mm512_set1_epi16(short(i)), v)))
+            & 0xffff;
+    }
+    // The count of 128 bins from p.
+    static RANK_INLINE int count128(const uint16_t* h, const uint16_t* d, int p)
+    {
+        const __m512i s = _mm512_add_epi16(_mm512_add_epi16(counts(h, d, p), counts(h, d, p + 32)),
+            _mm512_add_epi16(counts(h, d, p + 64), counts(h, d, p + 96)));
+        return _mm512_reduce_add_epi32(_mm512_madd_epi16(s, _mm512_set1_epi16(1)));
+    }
+
+    // Lane i (0..63) of the 64 lanes of lo and hi.
+    static RANK_INLINE int laneOf(__m512i lo, __m512i hi, unsigned i)
+    {
+        return _mm_cvtsi128_si32(_mm512_castsi512_si128(_mm512_permutex2var_epi16(lo, _mm512_set1_epi16(short(i)), hi)))
+            & 0xffff;
+    }
+
+    // From value m, with `lt` samples of histograms h and d below it, to
+    // the k-th smallest (from 0) and the count below that, 64 bins a step;
+    // `steps` grows by the steps walked.
+    static RANK_INLINE void walk(const uint16_t* h, const uint16_t* d, unsigned& m, int& lt, int k, int& steps)
+    {
+        int p = int(m), below = lt, n = 0;
+        const __m512i last = _mm512_set1_epi16(31);
+        if (below > k) {
+            for (;; ++n) {
+                if (n >= 2 && p >= 128) {
+                    const int s = count128(h, d, p - 128);
+                    if (below - s > k) {
+                        below -= s;
+                        p -= 128;
+                        ++n;
+                        continue;
+                    }
+                }
+                const __m512i v0 = counts(h, d, p - 64), v1 = counts(h, d, p - 32);
+                const __m512i run0 = runningSums(v0);
+                const __m512i run1 = _mm512_add_epi16(runningSums(v1), _mm512_permutexvar_epi16(last, run0));
+                const int base = below - laneOf(run1, 31);
+                if (base <= k) {
+                    // The last bin with at most k samples below it.
+                    const __m512i b0 = _mm512_sub_epi16(run0, v0), b1 = _mm512_sub_epi16(run1, v1);
+                    const __m512i most = _mm512_set1_epi16(short(k - base));
+                    const unsigned i = unsigned(__builtin_popcount(_mm512_cmple_epu16_mask(b0, most))
+                                           + __builtin_popcount(_mm512_cmple_epu16_mask(b1, most)))
+                        - 1;
+                    p = p - 64 + int(i);
+                    below = base + laneOf(b0, b1, i);
+                    break;
+                }
+                below = base;
+                p -= 64;
+            }
+        } else {
+            for (;; ++n) {
+                if (n >= 2 && p <= 65536 - 128) {
+                    const int s = count128(h, d, p);
+                    if (below + s <= k) {
+                        below += s;
+                        p += 128;
+                        ++n;
+                        continue;
+                    }
+                }
+                const __m512i v0 = counts(h, d, p), v1 = counts(h, d, p + 32);
+                const __m512i run0 = runningSums(v0);
+                const __m512i run1 = _mm512_add_epi16(runningSums(v1), _mm512_permutexvar_epi16(last, run0));
+                // The bins whose running count is at most k - below come
+                // before the one holding the k-th sample.
+                const __m512i most = _mm512_set1_epi16(short(k - below));
+                const unsigned i = unsigned(__builtin_popcount(_mm512_cmple_epu16_mask(run0, most))
+                    + __builtin_popcount(_mm512_cmple_epu16_mask(run1, most)));
+                if (i < 64) {
+                    below += laneOf(_mm512_sub_epi16(run0, v0), _mm512_sub_epi16(run1, v1), i);
+                    p += int(i);
+                    break;
+                }
+                below += laneOf(run1, 31);
+                p += 64;
+            }
+        }
+        m = unsigned(p);
+        lt = below;
+        steps += n + 1;
+    }
+
+private:
+    Buffer<uint16_t> m_counts;
+};
+
+// Output rows y0..y1 of the rank filter of 16-bit samples through
+// RunningColumns, windows of at most 32 columns, `src` widened by the
+// window's margins.
+template<typename Fallback>
+RANK_INLINE void rankRunningBand(
+    const Plane<uint16_t>& src, Plane<uint16_t>& out, int size, int k, int y0, int y1, Fallback&& fallback)
+{
+    constexpr int kOutputs = RunningColumns::kOutputs;
+    const int a = size / 2;
+    const int w = out.width;
+    const __mmask32 window = __mmask32(size >= 32 ? ~0u : (1u << size) - 1);
+    RunningColumns hist;
+    uint16_t* const hc = hist.common();
+    uint16_t* own[kOutputs];
+    for (int g = 0; g < kOutputs; ++g)
+        own[g] = hist.own(g);
+    // Over smooth images a walk takes a step or two a row, and the first
+    // of a band's columns a few dozen from the window's smallest sample.
+    const int allowed = 8 * (y1 - y0) + 1024;
+    for (int x0 = 0; x0 < w; x0 += kOutputs) {
+        // Outputs x0..x0 + n; their windows share columns [n - 1, size) of
+        // x0's, and output g has columns g..n - 2 before those and size - 1
+        // + 1..g after them.
+        const int n = std::min(kOutputs, w - x0);
+        const int shared0 = n - 1;
+        int extra[kOutputs][kOutputs - 1];
+        for (int g = 0; g < n; ++g) {
+            int e = 0;
+            for (int i = g; i < n - 1; ++i)
+                extra[g][e++] = i;
+            for (int i = 1; i <= g; ++i)
+                extra[g][e++] = size - 1 + i;
+        }
+        // Row r enters (kAdd) or leaves every histogram.
+        auto rowOf = [&](const uint16_t* r, auto add) {
+            constexpr int kStep = decltype(add)::value ? 1 : -1;
+            for (int c = shared0; c < size; ++c)
+                hc[r[c]] = uint16_t(hc[r[c]] + kStep);
+            for (int g = 0; g < n; ++g)
+                for (int e = 0; e < n - 1; ++e)
+                    own[g][r[extra[g][e]]] = uint16_t(own[g][r[extra[g][e]]] + kStep);
+        };
+        unsigned m[kOutputs];
+        int lt[kOutputs], steps[kOutputs];
+        for (int g = 0; g < n; ++g) {
+            m[g] = 65535;
+            lt[g] = 0;
+            steps[g] = 0;
+        }
+        // The first row's walks start from the output before the group's
+        // (a median moves little from pixel to pixel), with the count below
+        // it taken a register at a time; the first group's from its
+        // windows' smallest samples, with none below them.
+        if (x0 > 0)
+            for (int g = 0; g < n; ++g)
+                m[g] = out.row(y0)[x0 - 1];
+        for (int j = 0; j < size; ++j) {
+            const uint16_t* r = src.clampedRow(y0 + j - a) + x0;
+            rowOf(r, std::true_type());
+            for (int g = 0; g < n; ++g)
+                if (x0 > 0)
+                    lt[g] += __builtin_popcount(_mm512_mask_cmplt_epu16_mask(
+                        window, _mm512_maskz_loadu_epi16(window, r + g), _mm512_set1_epi16(short(m[g]))));
+                else
+                    for (int c = 0; c < size; ++c)
+                        m[g] = std::min(m[g], unsigned(r[g + c]));
+        }
+        for (int g = 0; g < n; ++g) {
+            RunningColumns::walk(hc, own[g], m[g], lt[g], k, steps[g]);
+            out.row(y0)[x0 + g] = uint16_t(m[g]);
+        }
+        bool far = false;
+        for (int y = y0 + 1; y < y1 && !far; ++y) {
+            const uint16_t* leave = src.clampedRow(y - 1 - a) + x0;
+            const uint16_t* enter = src.clampedRow(y - 1 - a + size) + x0;
+            for (int g = 0; g < n; ++g) {
+                const __m512i at = _mm512_set1_epi16(short(m[g]));
+                lt[g] += __builtin_popcount(
+                             _mm512_mask_cmplt_epu16_mask(window, _mm512_maskz_loadu_epi16(window, enter + g), at))
+                    - __builtin_popcount(
+                        _mm512_mask_cmplt_epu16_mask(window, _mm512_maskz_loadu_epi16(window, leave + g), at));
+            }
+            for (int c = shared0; c < size; ++c) {
+                --hc[leave[c]];
+                ++hc[enter[c]];
+            }
+            for (int g = 0; g < n; ++g)
+                for (int e = 0; e < n - 1; ++e) {
+                    --own[g][leave[extra[g][e]]];
+                    ++own[g][enter[extra[g][e]]];
+                }
+            uint16_t* o = out.row(y) + x0;
+            for (int g = 0; g < n; ++g) {
+                RunningColumns::walk(hc, own[g], m[g], lt[g], k, steps[g]);
+                o[g] = uint16_t(m[g]);
+                far = far || steps[g] > allowed;
+            }
+        }
+        if (far) {
+            fallback(x0, w);
+            return;
+        }
+        for (int j = 0; j < size; ++j)
+            rowOf(src.clampedRow(y1 - 1 + j - a) + x0, std::false_type());
+    }
+}
+#endif

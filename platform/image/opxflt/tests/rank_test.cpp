@@ -432,6 +432,54 @@ TEST(OpxFltMedian, WordMediansOfSmoothImagesMatchSorting)
     }
 }
 
+TEST(OpxFltMedian, WordRanksOfGentleSlopesMatchSorting)
+{
+    // 16-bit windows of 31 and 32 over gentle slopes (samples a window apart
+    // differ by a couple of thousand levels at most, besides the noise):
+    // each column of outputs keeps a histogram of every value moved down the
+    // column, and each output walks from the one above it to its rank.
+    // Widths that leave one to three columns after the last four, bands
+    // and strips of several sizes, images shorter and narrower than the
+    // window, a step of half the range across the rows (the walk down a
+    // column jumps far), plateaus at 0 and 65535 above and below a slope,
+    // rows alternating between 0 and 65535 (the rank jumps across the whole
+    // range at every row: the band is made another way), and ranks near 0
+    // and 100 %.
+    enum Samples { Slope, Step, Plateaus, Alternating };
+    struct Case {
+        int w, h, size;
+        double rank;
+        Samples samples;
+    } cases[] = {{150, 90, 31, 50.0, Slope}, {133, 70, 32, 50.0, Slope}, {141, 610, 31, 50.0, Slope},
+        {130, 20, 31, 50.0, Slope}, {22, 50, 31, 50.0, Slope}, {3, 40, 31, 50.0, Slope}, {142, 80, 31, 50.0, Step},
+        {139, 120, 32, 30.0, Step}, {128, 100, 31, 50.0, Plateaus}, {128, 100, 31, 0.3, Plateaus},
+        {131, 100, 31, 99.7, Plateaus}, {150, 60, 31, 0.0, Slope}, {150, 60, 31, 100.0, Slope},
+        {120, 70, 31, 50.0, Alternating}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " size " << c.size << " rank " << c.rank << " samples "
+                                        << int(c.samples));
+        std::mt19937 rng(unsigned(c.w * 7 + c.h + c.size));
+        std::vector<double> in(size_t(c.w) * size_t(c.h));
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                const int noise = int(rng() % 600u);
+                int v = 20000 + 40 * x + 15 * y + noise;
+                if (c.samples == Step && y >= c.h / 2)
+                    v += 32000;
+                else if (c.samples == Plateaus)
+                    v = y < c.h / 3 ? noise % 3 : y >= 2 * c.h / 3 ? 65535 - noise % 3 : v;
+                else if (c.samples == Alternating)
+                    v = y % 2 ? 65535 - noise % 5 : noise % 5;
+                in[size_t(y * c.w + x)] = double(std::clamp(v, 0, 65535));
+            }
+        const int n = c.size * c.size;
+        const int k = std::clamp(int(std::floor(c.rank / 100 * (n - 1) + 0.5)), 0, n - 1);
+        const auto out = filtered(
+            c.w, c.h, IMC_GRAY16, in, [&](CORAREA a) { return OpxFltRank(a, c.size, 0.0, c.rank, nullptr); });
+        EXPECT_EQ(out, sortedRank(in, c.w, c.h, c.size, k));
+    }
+}
+
 TEST(OpxFltMedian, WordMedianOfARectangleIsThatOfItsPixelsAlone)
 {
     // A rectangle of a 16-bit image is filtered as an image of its own (its
