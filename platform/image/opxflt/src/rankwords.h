@@ -199,6 +199,21 @@ RANK_INLINE __m512i laneNumbers()
         8, 7, 6, 5, 4, 3, 2, 1, 0);
 }
 
+// Inclusive running sums of the 32 16-bit lanes of n: within each 128-bit
+// lane, then across them (lane i takes the last lane of the 128-bit lane
+// before, i / 8 * 8 - 1, then that of two before).
+RANK_INLINE __m512i runningSums(__m512i n)
+{
+    n = _mm512_add_epi16(n, _mm512_bslli_epi128(n, 2));
+    n = _mm512_add_epi16(n, _mm512_bslli_epi128(n, 4));
+    n = _mm512_add_epi16(n, _mm512_bslli_epi128(n, 8));
+    const __m512i end
+        = _mm512_sub_epi16(_mm512_andnot_si512(_mm512_set1_epi16(7), laneNumbers()), _mm512_set1_epi16(1));
+    n = _mm512_add_epi16(n, _mm512_maskz_permutexvar_epi16(0xffffff00u, end, n));
+    return _mm512_add_epi16(
+        n, _mm512_maskz_permutexvar_epi16(0xffff0000u, _mm512_sub_epi16(end, _mm512_set1_epi16(8)), n));
+}
+
 // The low bytes for narrow strips over noise, where each of the outputs'
 // high bytes holds a few dozen samples of the strip's window rows at most:
 // those samples are kept, for each high byte, as one register of 32 keys
@@ -306,17 +321,7 @@ public:
         __m512i n = _mm512_max_epi16(_mm512_sub_epi16(_mm512_add_epi16(last, _mm512_set1_epi16(1)), first), zero);
         n = _mm512_mask_mullo_epi16(
             n, _mm512_test_epi16_mask(k, _mm512_set1_epi16(short(kEdgeRow))), n, _mm512_set1_epi16(short(repeat)));
-        // Running counts: within each 128-bit lane, then across them.
-        n = _mm512_add_epi16(n, _mm512_bslli_epi128(n, 2));
-        n = _mm512_add_epi16(n, _mm512_bslli_epi128(n, 4));
-        n = _mm512_add_epi16(n, _mm512_bslli_epi128(n, 8));
-        const __m512i lane = laneNumbers();
-        // Lane i takes the last lane of the 128-bit lane before (i / 8 * 8 -
-        // 1), then that of two before.
-        const __m512i end = _mm512_sub_epi16(_mm512_andnot_si512(_mm512_set1_epi16(7), lane), _mm512_set1_epi16(1));
-        n = _mm512_add_epi16(n, _mm512_maskz_permutexvar_epi16(0xffffff00u, end, n));
-        n = _mm512_add_epi16(
-            n, _mm512_maskz_permutexvar_epi16(0xffff0000u, _mm512_sub_epi16(end, _mm512_set1_epi16(8)), n));
+        n = runningSums(n);
         const unsigned at = unsigned(__builtin_popcount(_mm512_cmple_epu16_mask(n, _mm512_set1_epi16(short(rest)))));
         return unsigned(keys[at] >> 8);
     }
@@ -605,18 +610,6 @@ public:
     static RANK_INLINE __m512i counts(const uint16_t* h, const uint16_t* d, int p)
     {
         return _mm512_add_epi16(_mm512_loadu_si512(h + p), _mm512_loadu_si512(d + p));
-    }
-    // Inclusive running sums of the 32 counts of a register.
-    static RANK_INLINE __m512i runningSums(__m512i n)
-    {
-        n = _mm512_add_epi16(n, _mm512_bslli_epi128(n, 2));
-        n = _mm512_add_epi16(n, _mm512_bslli_epi128(n, 4));
-        n = _mm512_add_epi16(n, _mm512_bslli_epi128(n, 8));
-        const __m512i lane = laneNumbers();
-        const __m512i end = _mm512_sub_epi16(_mm512_andnot_si512(_mm512_set1_epi16(7), lane), _mm512_set1_epi16(1));
-        n = _mm512_add_epi16(n, _mm512_maskz_permutexvar_epi16(0xffffff00u, end, n));
-        return _mm512_add_epi16(
-            n, _mm512_maskz_permutexvar_epi16(0xffff0000u, _mm512_sub_epi16(end, _mm512_set1_epi16(8)), n));
     }
     static RANK_INLINE int laneOf(__m512i v, unsigned i)
     {
