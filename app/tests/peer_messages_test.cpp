@@ -355,19 +355,19 @@ TEST_F(HostileProcessWithTools, ToolEventNumbersFromAnotherProcessReachNoTool)
 // in both parameters, to every window of the program: the desktop, the
 // frame, its bars and client, the image windows and views, every tool
 // dialog and its controls, the macro editor.  One peer process per window,
-// in eight parts that run beside each other, each with a program of its
+// in eight shares that run beside each other, each with a program of its
 // own.
 class EveryWindow : public HostileProcessWithTools, public testing::WithParamInterface<int> { };
 
 TEST_P(EveryWindow, TakesEveryMessageNumberWithAddresses)
 {
-    constexpr int kParts = 8;
+    constexpr int kShares = 8;
     const std::vector<uint32_t> windows = everyWindow();
     ASSERT_NE(std::find(windows.begin(), windows.end(), m_main), windows.end());
     ASSERT_NE(std::find(windows.begin(), windows.end(), m_view), windows.end());
     EXPECT_GE(m_dialogs, 5) << "tool dialogs shown";
     long swept = 0;
-    for (size_t i = static_cast<size_t>(GetParam()); i < windows.size(); i += kParts) {
+    for (size_t i = static_cast<size_t>(GetParam()); i < windows.size(); i += kShares) {
         SCOPED_TRACE("window " + number(windows[i]));
         int status = -1;
         const std::string out = peer({"sweep", number(windows[i])}, &status);
@@ -381,7 +381,7 @@ TEST_P(EveryWindow, TakesEveryMessageNumberWithAddresses)
     EXPECT_EQ(m_program->output().find("posts faster than"), std::string::npos) << m_program->output();
 }
 
-INSTANTIATE_TEST_SUITE_P(Part, EveryWindow, testing::Range(0, 8));
+INSTANTIATE_TEST_SUITE_P(Share, EveryWindow, testing::Range(0, 8));
 
 TEST_F(HostileProcess, APeerThatReadsNoRepliesIsDroppedAndTheProgramStaysUp)
 {
