@@ -790,11 +790,29 @@ RANK_INLINE void rankRunningBand(
                 --hc[leave[c]];
                 ++hc[enter[c]];
             }
-            for (int g = 0; g < n; ++g)
-                for (int e = 0; e < n - 1; ++e) {
-                    --own[g][leave[extra[g][e]]];
-                    ++own[g][enter[extra[g][e]]];
-                }
+            if (n == kOutputs) {
+                // A whole group: output g's own columns g..kOutputs - 2 and
+                // size..size + g - 1 are known as the loops unroll, without
+                // the list of columns (the last group of a row may be short).
+                const uint16_t* leave2 = leave + size - (kOutputs - 1);
+                const uint16_t* enter2 = enter + size - (kOutputs - 1);
+                for (int g = 0; g < kOutputs; ++g)
+                    for (int e = 0; e < kOutputs - 1; ++e) {
+                        const int c = g + e;
+                        if (c < kOutputs - 1) {
+                            --own[g][leave[c]];
+                            ++own[g][enter[c]];
+                        } else {
+                            --own[g][leave2[c]];
+                            ++own[g][enter2[c]];
+                        }
+                    }
+            } else
+                for (int g = 0; g < n; ++g)
+                    for (int e = 0; e < n - 1; ++e) {
+                        --own[g][leave[extra[g][e]]];
+                        ++own[g][enter[extra[g][e]]];
+                    }
             uint16_t* o = out.row(y) + x0;
             for (int g = 0; g < n; ++g) {
                 RunningColumns::walk(hc, own[g], m[g], lt[g], k, steps[g]);
