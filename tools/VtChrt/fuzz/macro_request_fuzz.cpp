@@ -229,14 +229,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
                 const DWORD flags = in.word();
                 const int8_t sized = static_cast<int8_t>(in.byte());
                 // A measured text ends in its NUL, as the transport makes
-                // it; every other size is exactly the bytes there are.
+                // it; every other size is exactly the bytes there are (fewer
+                // than asked for where the input ends).
                 std::vector<uint8_t> t = in.bytes(sized > 0 ? static_cast<size_t>(sized) : 0);
                 safeText(t);
                 if (sized < 0)
                     t.assign(1, 0);
                 d = make(t, t.size());
                 r.flags[i] = flags;
-                r.sizes[i] = sized;
+                r.sizes[i] = sized < 0 ? sized : static_cast<LONG>(t.size());
                 d.input = (flags & MACRO_ARG_IN) && !(flags & MACRO_ARG_OUT);
                 break;
             }
