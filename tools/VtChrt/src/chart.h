@@ -559,6 +559,9 @@ private:
     void drawRubber(bool show);
     void endDrag();
     void sendSelection(const std::vector<ChartSeriesRef>& refs, const std::vector<std::vector<int>>& lists);
+    // Says once on the output window that the chart reads no more than
+    // kMaxChartPoints of its series' points.
+    void sayPointsCut();
     bool m_saidCut = false;
     MouseState m_mouse;
     void onBoxCommand(int id, int code);

@@ -543,6 +543,19 @@ std::string windowTitle(HWND window)
     return text;
 }
 
+// The rows of a table of `perRow` cells a row: no more cells than the
+// chart reads points (kMaxChartPoints together), however many points the
+// source answers (a kept-points count of a billion gives every series of an own
+// data set a billion points, nearly all missing).
+int rowsRead(int rows, size_t perRow, bool& cut)
+{
+    const long long most = DChart2D::kMaxChartPoints / static_cast<long long>(std::max<size_t>(perRow, 1));
+    if (rows <= most)
+        return rows;
+    cut = true;
+    return static_cast<int>(most);
+}
+
 } // namespace
 
 DataTable& ChartDataTable(DChart2D& chart)
@@ -562,6 +575,7 @@ bool DChart2D::BuildDataTable()
     ChartTask& tk = task();
     auto value = [&](double v) { return tk.FormatValue(v); };
     const int n = static_cast<int>(effX.size());
+    bool cut = false;
     if (chartType == CHRT_TYPE_HIST) {
         std::string head = Text(32803);
         for (int i = 0; i < n; ++i)
@@ -601,6 +615,7 @@ bool DChart2D::BuildDataTable()
                 counts[2 * i + 1] = std::max(0, SourcePointCount(effY[i]));
                 d = std::max(d, std::min(counts[2 * i], counts[2 * i + 1]));
             }
+            d = rowsRead(d, 2 * pairs + 1, cut);
             t.SetColumns(static_cast<int>(2 * pairs + 1));
             t.AppendRow(head);
             t.fixedColumns = 1;
@@ -638,6 +653,7 @@ bool DChart2D::BuildDataTable()
         const ChartSeriesRef& o = effX[static_cast<size_t>(longest)];
         const int first = SourceFirstPoint(o);
         const int h = labelled ? 2 : 1;
+        d = rowsRead(d, static_cast<size_t>(n + h), cut);
         t.SetColumns(n + h);
         for (int i = 0; i < n; ++i)
             head += "\t " + SeriesName(i, true, false);
@@ -655,6 +671,8 @@ bool DChart2D::BuildDataTable()
             t.AppendRow(row);
         }
     }
+    if (cut)
+        sayPointsCut();
     return finishTable(holder);
 }
 

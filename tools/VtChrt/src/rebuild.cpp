@@ -562,6 +562,16 @@ void build(DChart2D& chart, Reader& rd, bool full)
 
 } // namespace
 
+void DChart2D::sayPointsCut()
+{
+    if (m_saidCut)
+        return;
+    m_saidCut = true;
+    SayOnOutput(task().MainWindow(),
+        "Charts: chart " + std::to_string(chartId) + " shows only the first " + std::to_string(kMaxChartPoints)
+            + " points of its series together.");
+}
+
 // Notice reason 2: the points of the series the last rebuild chose read
 // again (values, selections, bins, markers and X axis texts); no list,
 // name, colour or style.
@@ -569,12 +579,8 @@ void DChart2D::ReadPoints()
 {
     Reader rd(*this);
     build(*this, rd, false);
-    if (rd.cut && !m_saidCut) {
-        m_saidCut = true;
-        SayOnOutput(task().MainWindow(),
-            "Charts: chart " + std::to_string(chartId) + " shows only the first " + std::to_string(kMaxChartPoints)
-                + " points of its series together.");
-    }
+    if (rd.cut)
+        sayPointsCut();
 }
 
 // The full rebuild: the block buttons asked again (a source's data may
@@ -610,12 +616,8 @@ void DChart2D::RebuildChart()
     else
         legendAndHeader(*this);
     c.Suspend(false);
-    if (rd.cut && !m_saidCut) {
-        m_saidCut = true;
-        SayOnOutput(task().MainWindow(),
-            "Charts: chart " + std::to_string(chartId) + " shows only the first " + std::to_string(kMaxChartPoints)
-                + " points of its series together.");
-    }
+    if (rd.cut)
+        sayPointsCut();
     if (hwnd())
         InvalidateRect(hwnd(), nullptr, TRUE);
 }
