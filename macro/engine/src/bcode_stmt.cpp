@@ -94,6 +94,7 @@ void Compiler::statement(Stmt& s)
                 skip = condJump(c, start, false);
             }
             block(s.blocks[k]);
+            blockEnd();
             if (k + 1 < s.blocks.size())
                 toEnd.push_back(emit(OP_JMP, 0, 0));
             if (skip >= 0)
@@ -124,6 +125,7 @@ void Compiler::statement(Stmt& s)
         block(s.blocks[0]);
         m_line = s.line;
         fs->nactive = fs->localTop;
+        blockEnd();
         if (s.e1 && s.flag) {
             const int start = here();
             ER c = expr(s.e1.get());
@@ -277,6 +279,7 @@ void Compiler::selectStat(Stmt& s)
         for (int pc : toBlock)
             patch(pc, here());
         block(s.blocks[k]);
+        blockEnd();
         toEnd.push_back(emit(OP_JMP, 0, 0));
         if (toNext >= 0)
             patch(toNext, here());
@@ -444,6 +447,7 @@ void Compiler::forStat(Stmt& s)
     fs->exitFor.emplace_back();
     closedBlock(s.blocks[0], "a For loop");
     m_line = s.line;
+    blockEnd();
     OpCode loop = !isLong ? OP_FORLOOP_D : l->info.type != T_LONG ? OP_FORLOOP_I : s.e3 ? OP_FORLOOP_L : OP_FORINC_L;
     emit(loop, var, bodyStart - here(), lim);
     patch(prep, here());
@@ -474,6 +478,7 @@ void Compiler::forEachStat(Stmt& s)
     fs->exitFor.emplace_back();
     closedBlock(s.blocks[0], "a For Each loop");
     m_line = s.line;
+    blockEnd();
     emit(OP_JMP, 0, top);
     patch(prep, here());
     patch(next, here());

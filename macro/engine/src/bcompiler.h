@@ -152,6 +152,8 @@ private:
         return int(fs->proc->code.size()) - 1;
     }
     int here() const { return int(fs->proc->code.size()); }
+    // The code from here on is what follows the block just compiled.
+    void blockEnd() { fs->proc->blockEnds.push_back(here()); }
     void patch(int pc, int target) { fs->proc->code[size_t(pc)].b = target; }
     int alloc()
     {

@@ -105,8 +105,11 @@ struct Proc {
     VarInfo ret;
     int nregs = 0;
     std::vector<Instr> code;
-    std::vector<int> lines;                       // source line of each instruction
-    std::vector<int> stmtStarts;                  // pc of each statement, ascending
+    std::vector<int> lines;      // source line of each instruction
+    std::vector<int> stmtStarts; // pc of each statement, ascending
+    // pc where a block's last statement goes on (End If, End Select, Next,
+    // Loop, Wend), ascending: after that statement, Resume Next goes there
+    std::vector<int> blockEnds;
     std::vector<std::pair<int, int>> lineNumbers; // pc and number of each line-number label, ascending
     std::vector<Value> consts;
     std::vector<ArrayShape> shapes;

@@ -911,6 +911,18 @@ void onError(State& S, Frame& f, const Instr* ip)
     clearError(S);
 }
 
+// Where Resume Next goes after an error at pc: the next statement, or the
+// end of the block the statement was the last of (its Next, Loop, End If).
+int nextStatement(const Proc& p, int pc)
+{
+    const auto st = std::upper_bound(p.stmtStarts.begin(), p.stmtStarts.end(), pc);
+    const auto end = std::upper_bound(p.blockEnds.begin(), p.blockEnds.end(), pc);
+    int next = st == p.stmtStarts.end() ? int(p.code.size()) - 1 : *st;
+    if (end != p.blockEnds.end())
+        next = std::min(next, *end);
+    return next;
+}
+
 // Resume (a = 0), Resume Next (1) or Resume label (2): where the handler
 // goes back to; the error ends.
 [[gnu::noinline]] int resumeTarget(State& S, Frame& f, const Instr* ip)
@@ -921,12 +933,11 @@ void onError(State& S, Frame& f, const Instr* ip)
     int target;
     if (ip->a == 2) {
         target = ip->b;
-    } else {
+    } else if (ip->a == 0) {
         auto it = std::upper_bound(st.begin(), st.end(), f.errPc);
-        if (ip->a == 0)
-            target = it == st.begin() ? 0 : *(it - 1);
-        else
-            target = it == st.end() ? int(f.proc->code.size()) - 1 : *it;
+        target = it == st.begin() ? 0 : *(it - 1);
+    } else {
+        target = nextStatement(*f.proc, f.errPc);
     }
     f.inHandler = false;
     clearError(S);
@@ -1409,9 +1420,7 @@ static bool handleError(State& S, const RuntimeError& e, int entry)
             h.errPc = errPc;
             h.pc = h.proc->code.data() + h.handlerPc;
         } else {
-            const auto& st = h.proc->stmtStarts;
-            auto it = std::upper_bound(st.begin(), st.end(), errPc);
-            h.pc = h.proc->code.data() + (it == st.end() ? int(h.proc->code.size()) - 1 : *it);
+            h.pc = h.proc->code.data() + nextStatement(*h.proc, errPc);
         }
         return true;
     }

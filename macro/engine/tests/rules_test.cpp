@@ -1211,6 +1211,119 @@ End Sub
 
 INSTANTIATE_TEST_SUITE_P(Errors, BasicRules, ::testing::ValuesIn(errors), ruleCaseName);
 
+// After an error in the last statement of a block, the next statement is
+// the block's end: Next, Loop and Wend go round again, End If and End
+// Select leave the construct (the Else or the next Case does not run).
+const RuleCase resumeNext[] = {
+    {"forOnOneLineGoesOnWithNext", R"B(
+    Dim s As Long, l As Long
+    On Error Resume Next
+    s = 2147483600
+    For l = 1 To 100: s = s + 1: Next
+    Print s & " " & l & " " & Err.Number
+)B",
+        "2147483647 101 6\n"},
+    {"ifLeavesAtEndIfNotIntoElse", R"B(
+    Dim x As Integer, y As Long, z As Long
+    On Error Resume Next
+    If x = 0 Then
+        x = 40000
+    ElseIf x = 0 Then
+        y = 1
+    Else
+        y = 2
+    End If
+    If x = 1 Then y = 3 Else x = 40000: z = 4
+    If x = 0 Then x = 40000 Else y = 5
+    Print x & " " & y & " " & z & " " & Err.Number
+)B",
+        "0 0 4 6\n"},
+    {"selectLeavesAtEndSelectNotIntoTheNextCase", R"B(
+    Dim x As Integer, y As Long
+    On Error Resume Next
+    Select Case 1
+    Case 1
+        y = 1
+        x = 40000
+    Case 2
+        y = 2
+    Case Else
+        y = 3
+    End Select
+    Print x & " " & y & " " & Err.Number
+)B",
+        "0 1 6\n"},
+    {"loopsGoRoundAgain", R"B(
+    Dim n As Long, m As Long, w As Long, e As Long, x As Integer, v, a(2) As Long
+    On Error Resume Next
+    Do While n < 3
+        n = n + 1
+        x = 40000
+    Loop
+    Do
+        m = m + 1
+        x = 40000
+    Loop Until m = 4
+    While w < 5
+        w = w + 1
+        x = 40000
+    Wend
+    For Each v In a
+        e = e + 1
+        x = 40000
+    Next
+    Print n & " " & m & " " & w & " " & e & " " & Err.Number
+)B",
+        "3 4 5 3 6\n"},
+    {"nestedBlocksEndOneAtATime", R"B(
+    Dim i As Long, j As Long, n As Long, x As Integer
+    On Error Resume Next
+    For i = 1 To 3
+        For j = 1 To 2
+            If j > 0 Then
+                x = 40000
+            End If
+            n = n + 1
+        Next
+        n = n + 10
+    Next
+    Print i & " " & j & " " & n
+)B",
+        "4 3 36\n"},
+    {"aHandlersResumeNextGoesOnWithNext", R"B(
+Sub Main()
+    Dim i As Long, n As Long, x As Integer
+    On Error GoTo h
+    For i = 1 To 3
+        n = n + 1
+        x = 40000
+    Next
+    Print n & " " & i & " " & Err.Number
+    Exit Sub
+h:
+    Resume Next
+End Sub
+)B",
+        "3 4 0\n"},
+    {"resumeRetriesTheFailedStatementOfABlock", R"B(
+Sub Main()
+    Dim i As Long, d As Integer, r As Long
+    On Error GoTo h
+    For i = 1 To 2
+        r = r + 10 \ d
+    Next
+    Print r & " " & i
+    Exit Sub
+h:
+    d = 5
+    Resume
+End Sub
+)B",
+        "4 3\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(ResumeNext, BasicRules, ::testing::ValuesIn(resumeNext), ruleCaseName);
+
 // ---- runtime_error: an uncaught error ends the macro at its line
 
 const RuleCase runtimeError[] = {
@@ -1729,18 +1842,6 @@ INSTANTIATE_TEST_SUITE_P(Typed, BasicRules, ::testing::ValuesIn(typed), ruleCase
 // Next is a statement of its own: Resume Next after an error in the
 // statement before it goes on with the loop.  The engine goes on after the
 // loop when the Next shares a line with the failed statement.
-TEST(BasicRulesNotYet, DISABLED_resumeNextAfterTheLastStatementOfALoopGoesOnWithNext)
-{
-    EXPECT_EQ(runProgram(R"B(
-    Dim s As Long, l As Long
-    On Error Resume Next
-    s = 2147483600
-    For l = 1 To 100: s = s + 1: Next
-    Print s & " " & l & " " & Err.Number
-)B"),
-        "2147483647 101 6\n");
-}
-
 TEST(BasicRulesNotYet, DISABLED_aNumericVariantIsLessThanAStringVariant)
 {
     EXPECT_EQ(runProgram(R"B(
