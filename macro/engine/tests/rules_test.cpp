@@ -1852,6 +1852,18 @@ TEST(BasicRulesNotYet, DISABLED_aNumericVariantIsLessThanAStringVariant)
         "TrueTrueTrue\n");
 }
 
+// A String and a Variant (not Null) compare as texts, whatever the Variant
+// holds; a number and a Variant holding a text, as numbers.
+TEST(BasicRulesNotYet, DISABLED_aStringAndAVariantCompareAsTexts)
+{
+    EXPECT_EQ(runProgram(R"B(
+    Dim s As String, v, w, n As Long
+    s = "5": v = 10: w = "5": n = 10
+    Print s < v; s = v; s > v; w < n
+)B"),
+        "FalseFalseTrueTrue\n");
+}
+
 // An array whose element is passed ByRef is locked until the call returns:
 // ReDim or assigning the array there is error 10.  The engine lets the
 // callee replace the storage and keeps the reference on the old one.
