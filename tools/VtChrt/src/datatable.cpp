@@ -545,8 +545,8 @@ std::string windowTitle(HWND window)
 
 // The rows of a table of `perRow` cells a row: no more cells than the
 // chart reads points (kMaxChartPoints together), however many points the
-// source answers (a kept-points count of a billion gives every series of an own
-// data set a billion points, nearly all missing).
+// source answers (a kept-points count of a billion gives every series of
+// an own data set a billion points, nearly all missing).
 int rowsRead(int rows, size_t perRow, bool& cut)
 {
     const long long most = DChart2D::kMaxChartPoints / static_cast<long long>(std::max<size_t>(perRow, 1));
